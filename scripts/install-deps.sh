@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a set of needs asks for, and only those
+# that are missing.  Usage: scripts/install-deps.sh build|test|bench ...
+set -euo pipefail
+
+build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev)
+test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
+           libxmp-dev libopenmpt-dev)
+bench_pkgs=(libbenchmark-dev valgrind)
+
+want=()
+for need in "$@"; do
+  case "$need" in
+    build) want+=("${build_pkgs[@]}") ;;
+    test)  want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+    bench) want+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+    *) echo "install-deps: unknown need '$need'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "install-deps: need root or sudo to install ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,77 @@
+// Software timers that count whole periods of a fixed rate against the wall clock.
+#include "ctimer.h"
+
+#include <sys/time.h>
+
+static int counter[MAX_TIMERS];
+static uint64_t lasttime[MAX_TIMERS];
+static uint64_t udelay[MAX_TIMERS];
+static int nexttimer;
+
+static uint64_t wall_clock() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return (uint64_t)tv.tv_sec * 1000000u + (uint64_t)tv.tv_usec;
+}
+
+static ctimer_clock_fn clock_fn = wall_clock;
+
+static uint64_t get_usecs() { return clock_fn(); }
+
+void ctimer_set_clock(ctimer_clock_fn clock) { clock_fn = clock ? clock : wall_clock; }
+
+void ctimer_reset() {
+  for (int t = 0; t < MAX_TIMERS; t++) {
+    counter[t] = 0;
+    lasttime[t] = 0;
+    udelay[t] = 0;
+  }
+  nexttimer = 0;
+}
+
+uint64_t ctimer_lasttime(int t) { return lasttime[t]; }
+
+int get_timer() {
+  if (nexttimer == MAX_TIMERS) return -1;
+  restart_timer(nexttimer);
+  return nexttimer++;
+}
+
+void restart_timer(int t) {
+  lasttime[t] = get_usecs();
+  counter[t] = 0;
+}
+
+void set_delay(int t, unsigned rate) {
+  uint32_t d = 1000000u / rate;
+  if (lasttime[t] != 0 && udelay[t] != 0) {
+    uint64_t now = get_usecs();
+    // A clock set back leaves nothing pending and starts the period now.
+    uint64_t e = now > lasttime[t] ? now - lasttime[t] : 0;
+    uint64_t q = e / udelay[t];
+    uint64_t r = e % udelay[t];
+    lasttime[t] = now - r - q * d;
+  }
+  udelay[t] = d;
+}
+
+void update_counter(int t) {
+  uint64_t now = get_usecs();
+  if (now < lasttime[t]) {
+    // The wall clock went back: count nothing and restart the period now.
+    lasttime[t] = now;
+    return;
+  }
+  uint64_t e = now - lasttime[t];
+  int q = (int)(e / udelay[t]);
+  if (q > 0) lasttime[t] = now - e % udelay[t];
+  counter[t] += q;
+}
+
+int read_counter(int t) {
+  int n = counter[t];
+  counter[t] = 0;
+  return n;
+}
+
+int get_rough_time() { return (int)(get_usecs() & 2147483647u); }

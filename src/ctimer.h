@@ -1,0 +1,19 @@
+// Software timers that count whole periods of a fixed rate against the wall clock.
+#pragma once
+#include <cstdint>
+
+constexpr int MAX_TIMERS = 16;
+
+int get_timer();
+void restart_timer(int t);
+void set_delay(int t, unsigned rate);
+void update_counter(int t);
+int read_counter(int t);
+int get_rough_time();
+
+// Seams for tests: replace the wall clock (nullptr restores it), forget every
+// timer, and look at a timer's period start.
+using ctimer_clock_fn = uint64_t (*)();
+void ctimer_set_clock(ctimer_clock_fn clock);
+void ctimer_reset();
+uint64_t ctimer_lasttime(int t);

@@ -1,0 +1,33 @@
+// Sound effects and streamed module music.
+#pragma once
+
+constexpr int NUM_SAMPLES = 7;
+constexpr int NUM_MODS = 3;
+
+constexpr int SND_SHOOT = 0;
+constexpr int SND_KILL = 1;
+constexpr int SND_VANISH = 2;
+constexpr int SND_TELEPORT = 3;
+constexpr int SND_TIMEOUT = 4;
+constexpr int SND_REFLECT = 5;
+constexpr int SND_TICK = 6;
+
+extern int soundinited;
+extern int sounddisabled;
+extern const char *const samplefilenames[NUM_SAMPLES];
+extern int playing;
+extern int soundstopped;
+
+void sound_init();
+void sound_play(int index);
+
+void sound_update();
+void sound_stop();
+void sound_start();
+void sound_restartmusic();
+void sound_nextmusic();
+void sound_playtitlemusic();
+
+// Seam for tests: when set, called with the index of every sound_play, before
+// the silent check, so that tests hear which effects the rules ask for.
+extern void (*sound_play_hook)(int index);
