@@ -28,6 +28,10 @@ void sound_restartmusic();
 void sound_nextmusic();
 void sound_playtitlemusic();
 
+// The soft-knee gain stage: a signed 16-bit sample of the module player to
+// the stream's unsigned form, six times louder below the knee.
+unsigned short sound_gain(int s);
+
 // Seam for tests: when set, called with the index of every sound_play, before
 // the silent check, so that tests hear which effects the rules ask for.
 extern void (*sound_play_hook)(int index);
