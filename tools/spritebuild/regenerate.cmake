@@ -1,0 +1,23 @@
+# cmake -DTOOL=<spritebuild> -DART=<art dir> -DREF=<data dir> -DOUT=<scratch dir> -P regenerate.cmake
+# Builds the sprites into a fresh scratch folder and fails unless it made the
+# game's 31 sprite files and each is byte for byte the one in REF.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOOL} ${ART} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed: ${rc}")
+endif()
+file(GLOB built RELATIVE ${OUT} ${OUT}/*)
+list(LENGTH built count)
+if(NOT count EQUAL 31)
+  message(FATAL_ERROR "expected 31 sprite files, got ${count}: ${built}")
+endif()
+foreach(f ${built})
+  if(NOT f MATCHES "^(T[lr_][ud_][lr]|E[nswe][sh]?|B)\\.bmp$")
+    message(FATAL_ERROR "unexpected file name ${f}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${REF}/${f} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${f}: rebuilt sprite differs from ${REF}/${f} (rerun spritebuild art/sprites data)")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${OUT})
