@@ -1,0 +1,361 @@
+// The logic step: the title-screen step, phases and redraw signal, the level
+// clock with its ticks and time-out, TIME OVER and replay, crash recovery,
+// key timing around a crash, and what a run leaves in log.txt.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "colors.h"
+#include "crandom.h"
+#include "ctimer.h"
+#include "field.h"
+#include "game.h"
+#include "main.h"
+#include "sound.h"
+#include "support.h"
+
+namespace {
+
+std::deque<int> keyq;
+int queued_keypressed() { return !keyq.empty(); }
+int queued_readkey() {
+  int k = keyq.front();
+  keyq.pop_front();
+  return k;
+}
+void type(std::initializer_list<int> scancodes) {
+  for (int s : scancodes) keyq.push_back(s << 8);
+}
+
+// Every effect asked for, with the clock as it stood at that moment.
+std::vector<std::pair<int, int>> heard;
+void record_sound(int index) { heard.push_back({index, timetics}); }
+std::vector<int> clock_when(int index) {
+  std::vector<int> out;
+  for (auto [i, t] : heard)
+    if (i == index) out.push_back(t);
+  return out;
+}
+
+uint64_t fixed_clock() { return 7654321; }
+
+std::string segment_of(const std::vector<std::string> &rows) {
+  std::string s;
+  for (const std::string &r : rows) s += r + "\n";
+  return s;
+}
+
+// Start marker in the corner and a diagonal track: the train runs down it,
+// bounces off the reflectors that the other corners' markers become, and
+// never crashes.
+std::vector<std::string> diagonal_rows() {
+  std::vector<std::string> rows = {"$..............."};
+  for (int r = 1; r < 16; r++) rows.push_back(std::string(r, '.') + "\\" + std::string(15 - r, '.'));
+  return rows;
+}
+
+// Start marker at (2, 2) with open ground all around: the train, heading
+// south-east from it, is wrecked on (3, 3) at its first tile move.
+std::vector<std::string> crash_rows() {
+  std::vector<std::string> rows(16, std::string(16, '.'));
+  rows[1][1] = '$';
+  return rows;
+}
+
+// The log record of one assembly when every quarter is the one segment.
+std::string assembly_record(const std::vector<std::string> &rows) {
+  std::string s = "Making a new level with the following segments:\n1\n1\n1\n1\n";
+  for (int half = 0; half < 2; half++)
+    for (const std::string &r : rows) s += r + r + "\n";
+  return s;
+}
+
+std::vector<int> field_copy() { return std::vector<int>(field, field + FIELD_WIDTH * FIELD_HEIGHT); }
+
+class Logic : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool up = false;
+    if (!up) {
+      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+      install_keyboard_hooks(queued_keypressed, queued_readkey);
+      up = true;
+    }
+  }
+
+  void SetUp() override {
+    keyq.clear();
+    key_shifts = 0;
+    sounddisabled = 1;
+    sound_play_hook = record_sound;
+    heard.clear();
+    ctimer_set_clock(fixed_clock);
+    crandom_reset();
+    titlescreen = 1;
+    gameover = 0;
+    paused = 0;
+    reset_colors();
+    train = {};
+    nummonsters = numlivingmonsters = numbullets = 0;
+    timetics = 0;
+    game_set_tics(0);
+    dir.enter();
+  }
+  void TearDown() override {
+    sound_play_hook = nullptr;
+    ctimer_set_clock(nullptr);
+    paused = 0;
+  }
+
+  void use_segment(const std::vector<std::string> &rows) { dir.write("data/Seg-1", segment_of(rows)); }
+
+  // SPACE on the title screen, in one step.
+  static void start_from_title() {
+    type({KEY_SPACE});
+    ASSERT_EQ(game_run_logic_frame(), 0);
+    ASSERT_EQ(titlescreen, 0);
+  }
+
+  // Steps until the condition holds, at most `limit` of them.
+  template <class F>
+  static int step_until(F done, int limit) {
+    for (int n = 1; n <= limit; n++) {
+      game_run_logic_frame();
+      if (done()) return n;
+    }
+    ADD_FAILURE() << "condition not reached in " << limit << " steps";
+    return -1;
+  }
+
+  std::string log() const { return dir.read("log.txt"); }
+
+  TempDir dir;
+};
+
+TEST_F(Logic, TitleStepReturnsZeroAndTheFirstChangeComesOnTheThirdStep) {
+  use_segment(diagonal_rows());
+  EXPECT_EQ(game_run_logic_frame(), 0) << "title screen without keys";
+  start_from_title();  // returns 0 although the level has started
+  EXPECT_EQ(timetics, LEVEL_TIME) << "no clock on the title step";
+  EXPECT_EQ(game_tics(), 0);
+  EXPECT_EQ(game_run_logic_frame(), 0);
+  EXPECT_EQ(game_run_logic_frame(), 0);
+  EXPECT_EQ(game_run_logic_frame(), 1);
+  EXPECT_EQ(train.steps, 1);
+  // From then on every third step, and only those.
+  for (int n = 4; n <= 120; n++) EXPECT_EQ(game_run_logic_frame(), n % 3 == 0 ? 1 : 0) << n;
+}
+
+TEST_F(Logic, EscapeDuringPlayRunsTheStepAndReportsAChange) {
+  use_segment(diagonal_rows());
+  start_from_title();
+  // A step with no phase of its own.
+  type({KEY_ESC});
+  EXPECT_EQ(game_run_logic_frame(), 1);
+  EXPECT_EQ(titlescreen, 1);
+  EXPECT_EQ(game_tics(), 1);
+  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+
+  // A step with the train phase: the train still takes its sub-step.
+  titlescreen = 0;
+  game_set_tics(2);
+  int steps = train.steps;
+  type({KEY_ESC});
+  EXPECT_EQ(game_run_logic_frame(), 1);
+  EXPECT_EQ(titlescreen, 1);
+  EXPECT_EQ(train.steps, steps + 1);
+  EXPECT_EQ(timetics, LEVEL_TIME - 2);
+
+  // Back on the title screen nothing runs.
+  EXPECT_EQ(game_run_logic_frame(), 0);
+  EXPECT_EQ(timetics, LEVEL_TIME - 2);
+  EXPECT_EQ(game_tics(), 3);
+}
+
+TEST_F(Logic, ClockStartsCountingInTheSameStepUnlessStartedFromTheTitle) {
+  use_segment(diagonal_rows());
+  start_from_title();
+  EXPECT_EQ(timetics, LEVEL_TIME);
+  game_run_logic_frame();
+  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+
+  // SPACE during TIME OVER: replayed and counted in the same step.
+  train.timeover = 200;
+  train.crashed = 1;
+  timetics = 0;
+  type({KEY_SPACE});
+  game_run_logic_frame();
+  EXPECT_EQ(train.timeover, 0);
+  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+  EXPECT_EQ(paused, 0);
+
+  // The squirrel phase ends the level: the new one counts in that step too.
+  for (int i = 0; i < nummonsters; i++) monsters[i].alive = -1;
+  numlivingmonsters = 0;
+  game_set_tics(5);
+  game_run_logic_frame();
+  EXPECT_EQ(game_tics(), 0);
+  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+  EXPECT_EQ(numlivingmonsters, SQUIRRELS_PER_LEVEL);
+  EXPECT_EQ(train.y, 1);
+  EXPECT_EQ(train.x, 1);
+}
+
+TEST_F(Logic, ClockTicksInTheLastTenSecondsAndSoundsTheTimeOut) {
+  use_segment(diagonal_rows());
+  start_from_title();
+  step_until([] { return timetics == 590; }, LEVEL_TIME);
+
+  // A kill now lifts the clock above 600 again.
+  ASSERT_GT(numlivingmonsters, 0);
+  int m = 0;
+  while (monsters[m].alive != 1) m++;
+  bullets[0] = {monsters[m].y, monsters[m].x, 1, 0, 1, 0};
+  numbullets = 1;
+  ASSERT_EQ(possiblyremovebullet(0), 1);
+  ASSERT_EQ(timetics, 590 + KILL_BONUS);
+
+  step_until([] { return train.timeover != 0; }, 2000);
+  std::vector<int> ticks = {600};
+  for (int t = 600; t >= 60; t -= 60) ticks.push_back(t);
+  EXPECT_EQ(clock_when(SND_TICK), ticks);
+  EXPECT_EQ(clock_when(SND_TIMEOUT), std::vector<int>{0});
+  EXPECT_EQ(timetics, 0);
+  EXPECT_EQ(train.timeover, TIMEOVER_STEPS);
+  EXPECT_EQ(train.crashed, 1);
+  EXPECT_EQ(train.vdir, 0) << "the train stops at once";
+  EXPECT_EQ(train.hdir, 0);
+}
+
+TEST_F(Logic, TimeOverLastsSixHundredStepsThenReplaysTheLevel) {
+  use_segment(diagonal_rows());
+  start_from_title();
+  for (int i = 0; i < 40; i++) game_run_logic_frame();  // on its way down the track
+  ASSERT_EQ(train.crashed, 0);
+  timetics = 1;
+  game_run_logic_frame();
+  ASSERT_EQ(train.timeover, TIMEOVER_STEPS);
+  const std::vector<int> before = field_copy();
+  const int y = train.y, x = train.x;
+
+  for (int n = 1; n < TIMEOVER_STEPS; n++) {
+    game_run_logic_frame();
+    ASSERT_EQ(train.timeover, TIMEOVER_STEPS - n);
+  }
+  EXPECT_EQ(train.crashed, 1);
+  EXPECT_EQ(train.y, y) << "the train stands still";
+  EXPECT_EQ(train.x, x);
+  EXPECT_EQ(train.turnpref, 1) << "second wreck frame";
+  EXPECT_EQ(timetics, 0);
+
+  numbullets = 3;
+  game_run_logic_frame();
+  EXPECT_EQ(train.timeover, 0);
+  EXPECT_EQ(train.crashed, 0);
+  EXPECT_EQ(train.y, 1);
+  EXPECT_EQ(train.x, 1);
+  EXPECT_EQ(train.vdir, 1);
+  EXPECT_EQ(train.hdir, 1);
+  EXPECT_EQ(train.turnpref, 1);
+  EXPECT_EQ(train.loaded, 1);
+  EXPECT_EQ(numbullets, 0);
+  EXPECT_EQ(numlivingmonsters, SQUIRRELS_PER_LEVEL);
+  EXPECT_EQ(game_tics(), 0);
+  EXPECT_EQ(timetics, LEVEL_TIME) << "counted from the next step";
+  EXPECT_EQ(field_copy(), before);
+  EXPECT_EQ(field_get(1, 1), TILE_REFLECTOR);
+  game_run_logic_frame();
+  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+}
+
+TEST_F(Logic, CrashIsLoggedAndTheTrainPutBackLoaded) {
+  use_segment(crash_rows());
+  start_from_title();
+  ASSERT_EQ(train.y, 2);
+  ASSERT_EQ(train.x, 2);
+  step_until([] { return train.crashed != 0; }, 100);
+  EXPECT_EQ(train.y, 3);
+  EXPECT_EQ(train.x, 3);
+  const std::string one_level = assembly_record(crash_rows());
+  EXPECT_EQ(log(), one_level) << "no line until the train is put back";
+
+  train.loaded = 0;
+  int steps_to_recovery = step_until([] { return train.crashed == 0; }, 3);
+  EXPECT_EQ(steps_to_recovery, 3) << "the next train phase";
+  EXPECT_EQ(log(), one_level + "crashed at y: 3, x: 3, vdir: 0, hdir: 0\n");
+  EXPECT_EQ(train.y, 2);
+  EXPECT_EQ(train.x, 2);
+  EXPECT_EQ(train.vdir, 1);
+  EXPECT_EQ(train.hdir, 1);
+  EXPECT_EQ(train.steps, 1);
+  EXPECT_EQ(train.loaded, 1);
+  EXPECT_EQ(train.turnpref, 0) << "as the wreck left it";
+}
+
+TEST_F(Logic, FireAndTurnKeysWorkAgainFromTheStepAfterRecovery) {
+  use_segment(crash_rows());
+  start_from_title();
+  step_until([] { return train.crashed != 0; }, 100);
+  ASSERT_EQ(train.loaded, 1);
+  ASSERT_EQ(train.turnpref, 0);
+
+  // Keys are read before the train phase puts the train back.
+  for (int n = 0; n < 3; n++) {
+    type({KEY_RIGHT, KEY_W, KEY_A, KEY_S, KEY_D});
+    game_run_logic_frame();
+    EXPECT_EQ(train.turnpref, 0);
+    EXPECT_EQ(train.loaded, 1);
+    EXPECT_TRUE(clock_when(SND_SHOOT).empty() && clock_when(SND_KILL).empty() &&
+                clock_when(SND_VANISH).empty());
+  }
+  ASSERT_EQ(train.crashed, 0);
+
+  type({KEY_RIGHT, KEY_W});
+  game_run_logic_frame();
+  EXPECT_EQ(train.turnpref, 1);
+  EXPECT_EQ(train.loaded, 0);
+  EXPECT_EQ(clock_when(SND_SHOOT).size() + clock_when(SND_KILL).size() +
+                clock_when(SND_VANISH).size(),
+            1u);
+}
+
+TEST_F(Logic, LogHoldsOneRecordPerNewLevelAndOneLinePerCrash) {
+  use_segment(crash_rows());
+  start_from_title();
+  // Two crashes: each wreck stands on (3, 3).
+  for (int crash = 0; crash < 2; crash++) {
+    step_until([] { return train.crashed != 0; }, 100);
+    step_until([] { return train.crashed == 0; }, 3);
+  }
+  // A new level through the title screen.
+  type({KEY_ESC, KEY_SPACE});
+  game_run_logic_frame();
+  ASSERT_EQ(titlescreen, 0);
+  // Time runs out before the train reaches its first tile; replay at once.
+  timetics = 2;
+  game_run_logic_frame();
+  game_run_logic_frame();
+  ASSERT_NE(train.timeover, 0);
+  type({KEY_SPACE});
+  game_run_logic_frame();
+  ASSERT_EQ(train.timeover, 0);
+  // A wreck that the time-out catches is never put back by the train phase.
+  step_until([] { return train.crashed != 0; }, 100);
+  timetics = 1;
+  game_run_logic_frame();
+  ASSERT_NE(train.timeover, 0);
+  for (int i = 0; i < 30; i++) game_run_logic_frame();
+
+  const std::string record = assembly_record(crash_rows());
+  const std::string crash = "crashed at y: 3, x: 3, vdir: 0, hdir: 0\n";
+  EXPECT_EQ(log(), record + crash + crash + record);
+}
+
+}  // namespace
