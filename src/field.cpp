@@ -44,58 +44,66 @@ int clipx(int n) { return wrap(n, FIELD_WIDTH); }
 int clipy(int n) { return wrap(n, FIELD_HEIGHT); }
 
 int tile_code(int c) {
-  if (c == '\0') return -1;  // strchr would find the terminator
+  // strchr would find the terminator for 0, and would cut a larger value
+  // down to a char.
+  if (c <= 0 || c > 255) return -1;
   const char *p = strchr(symbols, c);
   return p ? (int)(p - symbols) : -1;
 }
 
-static void segment_name(char *buf, size_t size, int n) {
+void segment_path(char *buf, size_t size, int n) {
   snprintf(buf, size, "%sSeg-%d", DATA_DIR, n);
 }
 
-static int count_segments() {
+int segment_count() {
   char name[64];
   int n = 0;
   for (;;) {
-    segment_name(name, sizeof name, n + 1);
+    segment_path(name, sizeof name, n + 1);
     if (access(name, R_OK) != 0) return n;
     n++;
   }
 }
 
-// Copies one segment file into the quarter whose top-left tile is (top, left).
-static void read_segment(int s, int top, int left) {
-  char name[64];
-  segment_name(name, sizeof name, s);
-  FILE *f = fopen(name, "r");
-  if (!f) abort_with_error("Can't open file %s", name);
+int segment_read(const char *path, int tiles[SEGMENT_TILES]) {
+  FILE *f = fopen(path, "r");
+  if (!f) return -1;
   int stored = 0;
   int c;
-  while (stored < SEGMENT_SIZE * SEGMENT_SIZE && (c = fgetc(f)) != EOF) {
+  // Nothing after the last tile is read.
+  while (stored < SEGMENT_TILES && (c = fgetc(f)) != EOF) {
     int code = tile_code(c);
-    if (code < 0) continue;
-    field_set(top + stored / SEGMENT_SIZE, left + stored % SEGMENT_SIZE, code);
-    stored++;
+    if (code >= 0) tiles[stored++] = code;
   }
   fclose(f);
-  if (stored < SEGMENT_SIZE * SEGMENT_SIZE) abort_with_error("Level segment too small in %s", name);
+  return stored;
+}
+
+void field_put_segment(int q, const int tiles[SEGMENT_TILES]) {
+  static const int quarter_top[4] = {1, 1, 17, 17};
+  static const int quarter_left[4] = {1, 17, 1, 17};
+  for (int i = 0; i < SEGMENT_TILES; i++)
+    field_set(quarter_top[q] + i / SEGMENT_SIZE, quarter_left[q] + i % SEGMENT_SIZE, tiles[i]);
 }
 
 void field_load() {
-  static const int quarter_top[4] = {1, 1, 17, 17};
-  static const int quarter_left[4] = {1, 17, 1, 17};
-
   FILE *log = fopen(LOG_FILE, "a");
   if (log) fputs("Making a new level with the following segments:\n", log);
 
-  int count = count_segments();
+  int count = segment_count();
   if (count == 0) abort_with_error("No segments found");
 
   for (int q = 0; q < 4; q++) {
     int s = rnd(count) + 1;
     field_segments[q] = s;
     if (log) fprintf(log, "%d\n", s);
-    read_segment(s, quarter_top[q], quarter_left[q]);
+    char name[64];
+    segment_path(name, sizeof name, s);
+    int tiles[SEGMENT_TILES];
+    int n = segment_read(name, tiles);
+    if (n < 0) abort_with_error("Can't open file %s", name);
+    if (n < SEGMENT_TILES) abort_with_error("Level segment too small in %s", name);
+    field_put_segment(q, tiles);
   }
 
   if (log) {

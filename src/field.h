@@ -1,5 +1,6 @@
 // The wrap-around 32 by 32 playfield, its tile codes, and level assembly from segment files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int FIELD_WIDTH = 32;
@@ -23,6 +24,7 @@ constexpr int TILE_EMPTY = 14;
 constexpr int NUM_TILE_CODES = 15;
 
 constexpr int SEGMENT_SIZE = 16;
+constexpr int SEGMENT_TILES = SEGMENT_SIZE * SEGMENT_SIZE;
 
 extern int32_t field[FIELD_HEIGHT * FIELD_WIDTH];
 extern const char *symbols;
@@ -37,3 +39,17 @@ void field_load();
 
 // The tile code of a segment-file character, or -1 for a byte that is skipped.
 int tile_code(int c);
+
+// The pieces of field_load, shared with the segment checker so that it reads
+// and places segments exactly as the game does.
+// The path of segment n ("data/Seg-n").
+void segment_path(char *buf, size_t size, int n);
+// How many consecutive segment files, from 1 on, can be read now.
+int segment_count();
+// Reads the first SEGMENT_TILES tile characters of a segment file as tile
+// codes, skipping every other byte.  Returns how many it found (fewer than
+// SEGMENT_TILES: the file is too small), or -1 when it cannot be opened.
+int segment_read(const char *path, int tiles[SEGMENT_TILES]);
+// Copies a segment's tiles into quarter q (0..3: top left, top right,
+// bottom left, bottom right) of the field.
+void field_put_segment(int q, const int tiles[SEGMENT_TILES]);
