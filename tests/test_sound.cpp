@@ -1,0 +1,654 @@
+// Sound: the soft-knee gain stage, which module plays when, pausing and
+// replaying, a module that ends inside a stream buffer, the silent game
+// without a sound device, and the data files a game with sound must have.
+//
+// With a device, the library's own ALSA driver plays into a device that
+// throws everything away, and the tests read what the game handed the
+// library straight out of the audio stream's sample.
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <libmodplug/modplug.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "sound.h"
+#include "support.h"
+
+// --- The module player, as the game sees it ------------------------------------
+//
+// These two stand in for libmodplug's own (the game's calls bind to them) and
+// pass everything on to it.  A test may set `module_end` to make the player
+// behave like one that stops exactly at a module's end, `module_end` bytes
+// after its start, instead of padding its last buffer as libmodplug does.
+
+namespace {
+long module_end = -1;                  // bytes in one pass, or -1: the real player
+std::map<ModPlugFile *, long> played;  // bytes read since the last seek, per module
+
+template <class F>
+F real(const char *name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int ModPlug_Read(ModPlugFile *file, void *buffer, int size) {
+  static auto read = real<int (*)(ModPlugFile *, void *, int)>("ModPlug_Read");
+  if (module_end >= 0) size = (int)std::min<long>(size, module_end - played[file]);
+  int got = size > 0 ? read(file, buffer, size) : 0;
+  played[file] += got;
+  return got;
+}
+
+extern "C" void ModPlug_Seek(ModPlugFile *file, int millisecond) {
+  static auto seek = real<void (*)(ModPlugFile *, int)>("ModPlug_Seek");
+  seek(file, millisecond);
+  played[file] = 0;
+}
+
+namespace {
+
+constexpr int SILENCE = 32768;
+constexpr int BUFFER_SAMPLES = 32768;  // one stream buffer: 16384 frames, left and right
+constexpr int BUFFER_BYTES = BUFFER_SAMPLES * 2;
+
+using Pcm = std::vector<int16_t>;
+using Stream = std::vector<uint16_t>;
+
+// --- Data files -------------------------------------------------------------
+
+void put(std::string &s, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) s[at + i] = char((v >> (8 * i)) & 255);
+}
+
+// An Impulse Tracker module with one channel and one pattern: a looped sine
+// tone started on the first row at `note` (60 is the sample's own pitch) and
+// held for `rows` rows of 3 ticks at 125 BPM (60 ms a row).  The order list
+// ends after the pattern, so the module ends instead of repeating.
+std::string tiny_module(int rows, int note) {
+  constexpr int LOOP = 100;  // frames in one period of the tone
+  std::string header(192, '\0');
+  header.replace(0, 4, "IMPM");
+  put(header, 32, 2, 2);           // orders: the pattern, then the end marker
+  put(header, 36, 1, 2);           // samples
+  put(header, 38, 1, 2);           // patterns
+  put(header, 40, 0x0214, 2);      // made by and for version 2.14
+  put(header, 42, 0x0214, 2);
+  put(header, 44, 1 | 8, 2);       // stereo, linear slides, no instruments
+  put(header, 48, 128, 1);         // global volume
+  put(header, 49, 48, 1);          // mixing volume
+  put(header, 50, 3, 1);           // ticks per row
+  put(header, 51, 125, 1);         // BPM
+  put(header, 52, 128, 1);         // stereo separation
+  for (int c = 0; c < 64; c++) {
+    put(header, 64 + c, c == 0 ? 32 : 32 + 128, 1);  // channel 1 centred, the rest off
+    put(header, 128 + c, 64, 1);
+  }
+  const std::string orders = {'\0', '\xff'};
+
+  std::string pattern = {'\x81', 1 | 2 | 4, char(note), 1, 64, 0};  // note, sample 1, volume 64
+  pattern += std::string(rows - 1, '\0');                            // empty rows
+  std::string pattern_header(8, '\0');
+  put(pattern_header, 0, pattern.size(), 2);
+  put(pattern_header, 2, rows, 2);
+
+  const size_t sample_at = header.size() + orders.size() + 8;
+  const size_t pattern_at = sample_at + 80;
+  const size_t data_at = pattern_at + pattern_header.size() + pattern.size();
+  std::string sample(80, '\0');
+  sample.replace(0, 4, "IMPS");
+  put(sample, 17, 64, 1);           // global volume
+  put(sample, 18, 1 | 2 | 16, 1);   // has data, 16 bits, looped
+  put(sample, 19, 64, 1);           // volume
+  put(sample, 46, 1, 1);            // signed
+  put(sample, 47, 32, 1);           // pan
+  put(sample, 48, LOOP, 4);         // length
+  put(sample, 52, 0, 4);            // loop start
+  put(sample, 56, LOOP, 4);         // loop end
+  put(sample, 60, 44100, 4);        // rate of C-5
+  put(sample, 72, data_at, 4);
+  std::string data(LOOP * 2, '\0');
+  for (int i = 0; i < LOOP; i++)
+    put(data, 2 * i, (uint16_t)std::lround(8000 * std::sin(2 * M_PI * i / LOOP)), 2);
+
+  std::string offsets(8, '\0');
+  put(offsets, 0, sample_at, 4);
+  put(offsets, 4, pattern_at, 4);
+  return header + orders + offsets + sample + pattern_header + pattern + data;
+}
+
+// A mono 8-bit WAV file of a quiet tone, `frames` long at 11025 Hz.
+std::string wav(int frames) {
+  std::string w(44, '\0');
+  w.replace(0, 4, "RIFF");
+  put(w, 4, 36 + frames, 4);
+  w.replace(8, 8, "WAVEfmt ");
+  put(w, 16, 16, 4);
+  put(w, 20, 1, 2);  // PCM
+  put(w, 22, 1, 2);  // mono
+  put(w, 24, 11025, 4);
+  put(w, 28, 11025, 4);
+  put(w, 32, 1, 2);
+  put(w, 34, 8, 2);
+  w.replace(36, 4, "data");
+  put(w, 40, frames, 4);
+  for (int i = 0; i < frames; i++) w += char(128 + (i % 20 < 10 ? 20 : -20));
+  return w;
+}
+
+// Seconds of each effect: long, so that an effect is still playing when a
+// test looks at the voices; different, so that a test can tell them apart.
+int effect_frames(int index) { return 11025 * 30 + 100 * index; }
+
+const char *const MODULE_FILES[NUM_MODS] = {"data/Music-1.it", "data/Music-2.it",
+                                            "data/Music-0.it"};
+
+// The title piece is short (it ends inside its second buffer); the in-game
+// pieces last ten buffers and differ in pitch from each other and from it.
+void write_data(TempDir &dir, const std::set<std::string> &left_out = {}) {
+  auto write = [&](const std::string &name, const std::string &content) {
+    if (!left_out.count(name)) dir.write(name, content);
+  };
+  write("data/Music-0.it", tiny_module(8, 48));
+  write("data/Music-1.it", tiny_module(64, 60));
+  write("data/Music-2.it", tiny_module(64, 67));
+  for (int i = 0; i < NUM_SAMPLES; i++) write(samplefilenames[i], wav(effect_frames(i)));
+}
+
+// A death test's child ends by exit(), which leaves its temporary
+// directories behind; it removes them on its way out instead.
+std::vector<std::string> child_dirs;
+void remove_at_exit(const TempDir &d) {
+  if (child_dirs.empty())
+    atexit([] {
+      std::error_code ec;
+      for (const std::string &p : child_dirs) std::filesystem::remove_all(p, ec);
+    });
+  child_dirs.push_back(d.path());
+}
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// --- The sound device ---------------------------------------------------------
+
+// A device that takes all the game plays and writes it to /dev/null.
+void use_discarding_device(TempDir &home) {
+  home.write(".asoundrc",
+             "pcm.!default {\n"
+             "  type plug\n"
+             "  slave { pcm \"discard\"; format S16_LE; rate 44100; channels 2; }\n"
+             "}\n"
+             "pcm.discard {\n"
+             "  type file\n"
+             "  slave.pcm \"null\"\n"
+             "  file \"/dev/null\"\n"
+             "  format \"raw\"\n"
+             "}\n");
+  setenv("HOME", home.path().c_str(), 1);
+}
+
+_DRIVER_INFO *unix_digi_drivers() { return _unix_digi_driver_list; }
+
+// Without a display the library runs on its bare system driver, which knows
+// no sound drivers: the ALSA driver is a loadable module that only the X11
+// system driver loads.  Load the modules ourselves and lend the bare driver
+// what the mixer and the ALSA driver need from a Unix system driver: mutexes
+// and a thread for background work.
+void lend_unix_sound_support() {
+  _unix_driver_lists_init();
+  _unix_load_modules(SYSTEM_NONE);
+  system_driver->digi_drivers = unix_digi_drivers;
+  system_driver->create_mutex = _unix_create_mutex;
+  system_driver->destroy_mutex = _unix_destroy_mutex;
+  system_driver->lock_mutex = _unix_lock_mutex;
+  system_driver->unlock_mutex = _unix_unlock_mutex;
+  _unix_bg_man = &_bg_man_pthreads;
+  _unix_bg_man->init();
+}
+
+// --- Keys ---------------------------------------------------------------------
+
+std::deque<int> keyq;
+int queued_keypressed() { return !keyq.empty(); }
+int queued_readkey() {
+  int k = keyq.front();
+  keyq.pop_front();
+  return k;
+}
+
+// One logic step with one key press in it.
+void press(int scancode) {
+  keyq.push_back(scancode << 8);
+  game_run_logic_frame();
+}
+
+// A level made of one segment: a start marker in the corner and a diagonal
+// track over open ground.
+std::string segment() {
+  std::string s = "$...............\n";
+  for (int r = 1; r < 16; r++) s += std::string(r, '.') + "\\" + std::string(15 - r, '.') + "\n";
+  return s;
+}
+
+// --- What the stream gets -----------------------------------------------------
+
+// The stream's sample holds two buffers of 16384 stereo frames; the effects
+// are mono.
+SAMPLE *stream_sample() {
+  for (int v = 0; v < VIRTUAL_VOICES; v++) {
+    SAMPLE *s = voice_check(v);
+    if (s && s->bits == 16 && s->stereo && s->len == BUFFER_SAMPLES) return s;
+  }
+  return nullptr;
+}
+
+// The next buffer that the game hands the stream, taken out of the stream's
+// sample.  The sample is cleared first: 0 never comes out of the gain stage,
+// so the half that holds no 0 afterwards is the one the game filled.
+Stream next_buffer() {
+  SAMPLE *s = stream_sample();
+  if (!s) {
+    ADD_FAILURE() << "no audio stream is playing";
+    return {};
+  }
+  uint16_t *data = static_cast<uint16_t *>(s->data);
+  std::fill(data, data + 2 * BUFFER_SAMPLES, 0);
+  for (int tries = 0; tries < 10000; tries++) {
+    sound_update();
+    for (uint16_t *half : {data, data + BUFFER_SAMPLES})
+      if (std::find(half, half + BUFFER_SAMPLES, 0) == half + BUFFER_SAMPLES)
+        return Stream(half, half + BUFFER_SAMPLES);
+    usleep(1000);
+  }
+  ADD_FAILURE() << "the stream never got its next buffer";
+  return {};
+}
+
+Stream next_buffers(int n) {
+  Stream out;
+  for (int i = 0; i < n; i++) {
+    Stream b = next_buffer();
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+// Whether the game fills no buffer while the stream is ready for one: the
+// sample stays cleared through many calls of sound_update.
+bool nothing_rendered() {
+  SAMPLE *s = stream_sample();
+  if (!s) return false;
+  uint16_t *data = static_cast<uint16_t *>(s->data);
+  std::fill(data, data + 2 * BUFFER_SAMPLES, 0);
+  for (int i = 0; i < 300; i++) {
+    sound_update();
+    usleep(1000);
+  }
+  return std::all_of(data, data + 2 * BUFFER_SAMPLES, [](uint16_t v) { return v == 0; });
+}
+
+// A module played from its start by a fresh copy of it, until `samples`
+// samples are there or the player gives no more.
+Pcm module_pcm(const std::string &path, size_t samples) {
+  std::string data = file_text(path);
+  ModPlugFile *m = ModPlug_Load(data.data(), (int)data.size());
+  if (!m) {
+    ADD_FAILURE() << path << " does not load";
+    return {};
+  }
+  Pcm pcm(samples);
+  size_t got = 0;
+  while (got < samples) {
+    int n = ModPlug_Read(m, pcm.data() + got, (int)std::min<size_t>(BUFFER_BYTES, (samples - got) * 2));
+    if (n == 0) break;
+    got += n / 2;
+  }
+  ModPlug_Unload(m);
+  pcm.resize(got);
+  return pcm;
+}
+
+Stream through_gain(const Pcm &pcm) {
+  Stream out;
+  for (int16_t s : pcm) out.push_back(sound_gain(s));
+  return out;
+}
+
+// libmodplug's surround effect echoes the last 20 ms of whatever it played
+// into what it plays next, across a seek and from one module to another:
+// for that long after the music jumps, the stream may differ from a fresh
+// start of the module.
+constexpr size_t ECHO_SAMPLES = 2 * 44100 * 30 / 1000;  // 30 ms, both channels
+
+// Where the stream differs from what it should be, leaving out the echo
+// after each jump; empty when it does not.
+std::string difference(const Stream &got, const Stream &want, const std::vector<size_t> &jumps = {0}) {
+  if (got.size() != want.size())
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+  for (size_t i = 0; i < got.size(); i++) {
+    bool echo = std::any_of(jumps.begin(), jumps.end(), [i](size_t j) { return i >= j && i < j + ECHO_SAMPLES; });
+    if (!echo && got[i] != want[i])
+      return "at sample " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of " +
+             std::to_string(want[i]);
+  }
+  return "";
+}
+
+// The start of a module as the stream should get it.
+Stream module_start(const std::string &path, int buffers) {
+  return through_gain(module_pcm(path, (size_t)buffers * BUFFER_SAMPLES));
+}
+
+// ============================================================================
+// The gain stage
+// ============================================================================
+
+TEST(Gain, QuietSamplesSixTimesLouderLoudOnesHeldAtTheEnds) {
+  struct Case {
+    int sample, low, high;
+  } cases[] = {
+      {0, SILENCE, SILENCE},                       // silence stays silence
+      {1, SILENCE + 5, SILENCE + 6},               // n = 6s, truncated toward zero
+      {-1, SILENCE - 6, SILENCE - 5},
+      {100, SILENCE + 599, SILENCE + 600},
+      {-100, SILENCE - 600, SILENCE - 599},
+      {3000, SILENCE + 17999, SILENCE + 18000},    // still below the knee
+      {-3000, SILENCE - 18000, SILENCE - 17999},
+      {7801, 65533, 65535},                        // the top of the knee
+      {7802, 65533, 65535},
+      {-7802, 1, 3},
+      {16000, 65533, 65535},                       // louder: held at the ends
+      {-16000, 1, 3},
+      {32767, 65533, 65535},
+      {-32768, 1, 3},
+  };
+  for (const Case &c : cases) {
+    int got = sound_gain(c.sample);
+    EXPECT_GE(got, c.low) << "sample " << c.sample;
+    EXPECT_LE(got, c.high) << "sample " << c.sample;
+  }
+}
+
+TEST(Gain, NeverWrapsNeverFallsAndIsSymmetric) {
+  int previous = 0;
+  for (int s = -32768; s <= 32767; s++) {
+    int got = sound_gain(s);
+    ASSERT_GE(got, 1) << "sample " << s;
+    ASSERT_LE(got, 65535) << "sample " << s;
+    ASSERT_GE(got, previous) << "sample " << s << " comes out below sample " << s - 1;
+    previous = got;
+    if (s > 0) {
+      ASSERT_EQ(got - SILENCE, SILENCE - sound_gain(-s)) << "samples " << s << " and " << -s;
+    }
+  }
+}
+
+TEST(Gain, BendsAboveTheKneeAndFlattensTowardsTheTop) {
+  // Below the knee 1000 steps in give 6000 out; above it less, and less the
+  // louder; the curve arrives at full level with no slope left.
+  EXPECT_EQ(sound_gain(2000) - sound_gain(1000), 6000);
+  EXPECT_LT(sound_gain(5000) - sound_gain(4000), 6000);
+  EXPECT_GT(sound_gain(5000) - sound_gain(4000), sound_gain(7000) - sound_gain(6000));
+  EXPECT_LT(sound_gain(7802) - sound_gain(7702), 10);
+}
+
+// ============================================================================
+// Without a sound device; fatal data errors with one
+// ============================================================================
+
+class Child : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Every operation returns at once and nothing is loaded: in a directory
+// with no data at all, the game goes on.  Every operation that went ahead
+// would use the stream or samples that were never made, or change `playing`.
+TEST_F(Child, NoDeviceMeansSilenceAndNoFiles) {
+  TempDir empty;
+  EXPECT_EXIT(
+      {
+        remove_at_exit(empty);
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+        empty.enter();
+        sound_init();
+        for (int i = 0; i < NUM_SAMPLES; i++) sound_play(i);
+        sound_update();
+        sound_stop();
+        sound_update();
+        sound_start();
+        sound_nextmusic();
+        sound_restartmusic();
+        sound_playtitlemusic();
+        sound_nextmusic();
+        fprintf(stderr, "disabled %d inited %d stopped %d playing %d\n", sounddisabled, soundinited,
+                soundstopped, playing);
+        exit(sounddisabled == 1 && soundinited == 0 && soundstopped == 0 && playing == 2 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// With a device, a missing or bad data file stops the game at start-up; the
+// modules are loaded before the effects.
+TEST_F(Child, MissingDataStopsTheGameWithSound) {
+  struct Case {
+    std::set<std::string> left_out;
+    bool garbage_module;
+    std::string message;
+  } cases[] = {
+      {{"data/Stick.wav"}, false, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
+      {{"data/Sshoot.wav"}, false, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
+      {{"data/Stick.wav", "data/Music-0.it"}, false, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
+      {{"data/Music-2.it", "data/Music-0.it"}, false, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
+      {{"data/Stick.wav"}, true, "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
+  };
+  for (const Case &c : cases) {
+    TempDir home, dir;
+    write_data(dir, c.left_out);
+    if (c.garbage_module) dir.write("data/Music-1.it", "not a module at all\n");
+    EXPECT_EXIT(
+        {
+          remove_at_exit(home);
+          remove_at_exit(dir);
+          install_allegro(SYSTEM_NONE, &errno, atexit);
+          lend_unix_sound_support();
+          use_discarding_device(home);
+          dir.enter();
+          sound_init();
+          fprintf(stderr, "started with sound: %d\n", soundinited);
+          exit(0);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+  }
+}
+
+// ============================================================================
+// With a sound device
+// ============================================================================
+
+class Sound : public ::testing::Test {
+ protected:
+  static TempDir *home, *dir;
+  static int playing_at_start;
+  static Stream heard_at_start;
+
+  static void SetUpTestSuite() {
+    if (dir) return;
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    install_keyboard_hooks(queued_keypressed, queued_readkey);
+    lend_unix_sound_support();
+    home = new TempDir;
+    dir = new TempDir;
+    use_discarding_device(*home);
+    write_data(*dir);
+    dir->write("data/Seg-1", segment());
+    dir->enter();
+    sound_init();
+    ASSERT_EQ(soundinited, 1) << "no sound device: " << allegro_error;
+    playing_at_start = playing;
+    heard_at_start = next_buffer();
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(soundinited, 1);
+    module_end = -1;
+    keyq.clear();
+    key_shifts = 0;
+    // Back on the title screen with its music running from the start.
+    sound_start();
+    titlescreen = 1;
+    train = {};
+    sound_playtitlemusic();
+  }
+  void TearDown() override { module_end = -1; }
+
+  static std::string file(int module) { return MODULE_FILES[module]; }
+};
+TempDir *Sound::home;
+TempDir *Sound::dir;
+int Sound::playing_at_start;
+Stream Sound::heard_at_start;
+
+TEST_F(Sound, StartUpPlaysTheTitleMusic) {
+  EXPECT_EQ(playing_at_start, 2);
+  // Nothing played before: not even the first moments may differ.
+  EXPECT_EQ(difference(heard_at_start, module_start("data/Music-0.it", 1), {}), "");
+}
+
+// Each new level switches to the other in-game piece from its start, a game
+// always begins with the first one, and the title brings back its own.
+TEST_F(Sound, ModulesFollowTheGame) {
+  struct Step {
+    const char *what;
+    void (*act)();
+    int module;
+  } steps[] = {
+      {"a game starts", [] { press(KEY_SPACE); }, 0},
+      {"the second level", newlevel, 1},
+      {"the third level", newlevel, 0},
+      {"the fourth level", newlevel, 1},
+      {"back to the title", [] { press(KEY_ESC); }, 2},
+      {"a new game", [] { press(KEY_SPACE); }, 0},
+      {"its second level", newlevel, 1},
+  };
+  for (const Step &s : steps) {
+    s.act();
+    EXPECT_EQ(playing, s.module) << s.what;
+    EXPECT_EQ(difference(next_buffers(2), module_start(file(s.module), 2)), "")
+        << s.what << ": not " << file(s.module) << " from its start";
+  }
+}
+
+// TIME OVER stops the music; the replay starts the same piece again.
+TEST_F(Sound, TimeOverStopsTheMusicAndTheReplayRestartsIt) {
+  press(KEY_SPACE);
+  newlevel();  // the second level: module 1
+  ASSERT_EQ(playing, 1);
+  next_buffers(2);
+
+  timetics = 1;
+  game_run_logic_frame();
+  ASSERT_GT(train.timeover, 0) << "the clock did not run out";
+  EXPECT_EQ(soundstopped, 1);
+  EXPECT_TRUE(nothing_rendered()) << "music went on after TIME OVER";
+
+  press(KEY_SPACE);  // replay at once
+  EXPECT_EQ(train.timeover, 0);
+  EXPECT_EQ(soundstopped, 0);
+  EXPECT_EQ(playing, 1);
+  EXPECT_EQ(difference(next_buffers(2), module_start(file(1), 2)), "") << "not the same piece from its start";
+}
+
+// A pause freezes the music where it is; its end goes on from there, also
+// when the clock had stopped it.
+TEST_F(Sound, PauseStopsTheMusicAndItsEndContinuesIt) {
+  press(KEY_SPACE);
+  Stream want = module_start(file(0), 5);
+  Stream got = next_buffers(2);
+
+  sound_stop();  // the game pauses
+  EXPECT_EQ(soundstopped, 1);
+  EXPECT_TRUE(nothing_rendered()) << "music went on during the pause";
+  sound_start();  // and goes on
+  EXPECT_EQ(soundstopped, 0);
+  Stream more = next_buffers(1);
+  got.insert(got.end(), more.begin(), more.end());
+
+  timetics = 1;
+  game_run_logic_frame();
+  ASSERT_EQ(soundstopped, 1);
+  sound_start();  // a pause ends during TIME OVER
+  EXPECT_EQ(soundstopped, 0);
+  more = next_buffers(2);
+  got.insert(got.end(), more.begin(), more.end());
+
+  EXPECT_EQ(difference(got, want), "");
+}
+
+// A module that ends goes on from its start at once: with libmodplug, which
+// fills the rest of the buffer in which a module ends, in the next buffer;
+// with a player that stops at the very end, in the same buffer.
+TEST_F(Sound, AModuleThatEndsStartsAgainWithoutAGap) {
+  const std::string title = "data/Music-0.it";
+  const Pcm whole = module_pcm(title, 8 * BUFFER_SAMPLES);  // one pass, to where the player stops
+  ASSERT_EQ(whole.size(), 2u * BUFFER_SAMPLES) << "the fixture should end in its second buffer";
+
+  struct Case {
+    const char *what;
+    long end;  // bytes in one pass of the module, -1 for the real player
+  } cases[] = {
+      {"libmodplug", -1},
+      {"a player that stops within the second buffer", BUFFER_BYTES + 12344},
+      {"a player that stops halfway through the second buffer", BUFFER_BYTES * 3 / 2},
+      {"a player that stops at the end of the first buffer", BUFFER_BYTES},
+  };
+  for (const Case &c : cases) {
+    Pcm pass = c.end < 0 ? whole : Pcm(whole.begin(), whole.begin() + c.end / 2);
+    Pcm want;
+    std::vector<size_t> jumps;
+    while (want.size() < 4 * BUFFER_SAMPLES) {
+      jumps.push_back(want.size());
+      want.insert(want.end(), pass.begin(), pass.end());
+    }
+    want.resize(4 * BUFFER_SAMPLES);
+
+    sound_playtitlemusic();
+    module_end = c.end;
+    EXPECT_EQ(difference(next_buffers(4), through_gain(want), jumps), "") << c.what;
+  }
+}
+
+TEST_F(Sound, AModuleTooShortForOneBufferStopsTheGame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        remove_at_exit(*home);
+        remove_at_exit(*dir);
+        module_end = 20000;
+        next_buffer();
+        exit(0);
+      },
+      ::testing::ExitedWithCode(1), "Zorv Tivorak: Music: Wanted 65536 bytes, only got 40000");
+}
+
+}  // namespace
