@@ -90,7 +90,7 @@ void sound_play(int index) {
 
 // --- Music ----------------------------------------------------------------------
 
-static ModPlugFile *loadmod(const char *path) {
+ModPlugFile *loadmod(const char *path) {
   FILE *f = fopen(path, "rb");
   if (!f) abort_with_error("File %s: cannot open", path);
   char *buf = nullptr;

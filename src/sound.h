@@ -28,6 +28,12 @@ void sound_restartmusic();
 void sound_nextmusic();
 void sound_playtitlemusic();
 
+typedef struct _ModPlugFile ModPlugFile;
+// Reads a module file whole and hands it to the module player; ends the
+// program when the file cannot be opened or the player refuses it.  Called by
+// sound_init; open to the module fuzzer, which feeds it arbitrary files.
+ModPlugFile *loadmod(const char *path);
+
 // The soft-knee gain stage: a signed 16-bit sample of the module player to
 // the stream's unsigned form, six times louder below the knee.
 unsigned short sound_gain(int s);
