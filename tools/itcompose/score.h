@@ -1,0 +1,71 @@
+// The small written language the pieces are composed in, and how a piece
+// written in it becomes a module.
+//
+// A piece is a list of sections of four bars (64 rows, one row a sixteenth
+// note) and an order in which they are played.  Each section names its
+// chords and, for each part, either a written line or a one-bar rhythm that
+// the arranger fits to the chords:
+//
+//   chords   "Dm Bb C:2 A7:2"  one chord per bar unless a length in beats follows
+//   lines    "D6 A5 F6:4 r:2 _:2 ..."  a note (C-5 is middle C; sharps '#', flats
+//            'b'), 'r' releases, '^' cuts, '_' holds; ':n' is the length in rows,
+//            2 (an eighth note) if left out; bar lines '|' are only for the eye
+//   bass     16 characters per bar, each a row: R root, O root an octave up,
+//            F fifth, f fifth below, T third, S seventh, '-' release, '.' nothing
+//   arpeggio 16 characters per bar: a digit picks a chord tone counted up from
+//            the root (0 root, 1 next tone, ...), '-' release, '.' nothing
+//   drums    16 characters per bar for each of kick, snare, hats and extra
+//            percussion: x a hit, X a loud hit, g a ghost snare, c a clap,
+//            o an open hat, h/m/l high, middle and low tom, C crash
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "itmodule.h"
+#include "synth.h"
+
+namespace score {
+
+struct Groove {
+  const char *kick;
+  const char *snare;
+  const char *hats;
+  const char *perc = "................";
+};
+
+struct Section {
+  const char *name;
+  const char *chords;
+  const char *lead = nullptr;
+  synth::Voice lead_voice = synth::Voice::PulseLead;
+  const char *counter = nullptr;
+  synth::Voice counter_voice = synth::Voice::Organ;
+  const char *bass = nullptr;
+  const char *arpeggio = nullptr;
+  bool pad = false;
+  const Groove *groove = nullptr;  // bars 1-3, and bar 4 unless there is a fill
+  const Groove *fill = nullptr;    // bar 4
+  bool crash = false;              // a cymbal marks the section's start
+};
+
+struct Piece {
+  const char *title;
+  int tempo;
+  int speed;
+  int mix_volume;
+  int bass_floor;   // lowest note a bass root may take (roots fall in the octave above)
+  int arp_floor;    // arpeggio root: lowest note it may take
+  std::vector<Section> sections;
+  std::vector<int> order;
+};
+
+// The piece as a module, instruments and all.  Throws std::runtime_error
+// naming the section and part when something written does not parse or does
+// not fill its four bars exactly.
+it::Module arrange(const Piece &p);
+
+// Exposed for the tools' own use and checks.
+int parse_note(const std::string &name);  // "C#5" -> 61; throws if malformed
+
+}  // namespace score
