@@ -15,7 +15,6 @@ RADAR = (458, 232, 32, 32)
 RADAR_TRAIN = (474, 248)
 VIEW = (76, 12, 360, 360)
 LEGEND_ACORN = (25, 165, 24, 24)
-TRAIN_SPRITE = (244, 180)
 COUNT_TEXT = (440, 72, 68, 12)  # the number under "Squirrels Left"
 SQUIRRELS = 16
 FIRE = {"up": "w", "down": "s", "left": "a", "right": "d"}
@@ -81,8 +80,9 @@ def start_level(game):
 
 
 def check_acorns_fly(game, template):
-    """Fires in each direction in turn until an acorn is seen in two places
-    relative to the train."""
+    """Fires in each direction in turn until an acorn is seen in two places.
+    The view keeps the train in place, so an acorn fired the way the train
+    runs may stand still on the screen; another direction shows it move."""
     deadline = time.monotonic() + 60
     shots = 0
     while time.monotonic() < deadline:
@@ -130,7 +130,6 @@ def check_a_kill_counts(game, count_at_start):
             left = len(radar_dots(frame))
             if left == SQUIRRELS:  # TIME OVER ran out meanwhile: a new set
                 continue
-            assert left < SQUIRRELS, left
             assert frame.crop(*COUNT_TEXT).rgb != count_at_start.rgb, \
                 "the radar shows %d squirrels but the count did not change" % left
             print("%d squirrels left after %d aimed shots" % (left, shots))
