@@ -12,8 +12,8 @@ constexpr int BAR = 16;
 
 using synth::Voice;
 
-// Channels, the same in every piece.
-// CONTROL carries only commands that steer the song.
+// Channels, the same in every piece; CONTROL carries only commands that
+// steer the song.
 enum Channel { LEAD, COUNTER, ARP, BASS, PAD1, PAD2, PAD3, KICK, SNARE, HATS, PERC, CONTROL, CHANNELS };
 const int channel_pan[CHANNELS] = {32, 20, 46, 32, 18, 32, 46, 32, 28, 40, 36, 32};
 
@@ -58,7 +58,12 @@ std::vector<Chord> parse_chords(const std::string &where, const char *text) {
       beats = std::stoi(tok.substr(colon + 1));
     }
     size_t i = 0;
-    int root = pitch_class(name, i);
+    int root = 0;
+    try {
+      root = pitch_class(name, i);
+    } catch (const std::exception &e) {
+      fail(where, e.what());
+    }
     auto q = qualities.find(name.substr(i));
     if (q == qualities.end()) fail(where, "unknown chord '" + tok + "'");
     chords.push_back({root, q->second, row, beats * 4});
