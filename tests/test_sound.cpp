@@ -252,15 +252,49 @@ std::string segment() {
 
 // --- What the stream gets -----------------------------------------------------
 
-// The stream's sample holds two buffers of 16384 stereo frames; the effects
-// are mono.
-SAMPLE *stream_sample() {
+// The voice of the audio stream: its sample holds two buffers of 16384
+// stereo frames; the effects are mono.
+int stream_voice() {
   for (int v = 0; v < VIRTUAL_VOICES; v++) {
     SAMPLE *s = voice_check(v);
-    if (s && s->bits == 16 && s->stereo && s->len == BUFFER_SAMPLES) return s;
+    if (s && s->bits == 16 && s->stereo && s->len == BUFFER_SAMPLES) return v;
   }
-  return nullptr;
+  return -1;
 }
+
+SAMPLE *stream_sample() {
+  int v = stream_voice();
+  return v < 0 ? nullptr : voice_check(v);
+}
+
+// The voice that plays effect `index`, or -1.
+int voice_playing(int index) {
+  for (int v = 0; v < VIRTUAL_VOICES; v++) {
+    SAMPLE *s = voice_check(v);
+    if (s && s->bits == 8 && s->len == (unsigned long)effect_frames(index)) return v;
+  }
+  return -1;
+}
+
+// Every free voice taken, the way a busy mixer would hold them, by a silent
+// sample of the lowest priority; given back at the end.
+class VoicesTaken {
+ public:
+  VoicesTaken() : quiet_(create_sample(8, FALSE, 11025, 100)) {
+    quiet_->priority = 0;
+    for (int v; (v = allocate_voice(quiet_)) >= 0;) voices_.push_back(v);
+  }
+  ~VoicesTaken() {
+    for (int v : voices_) deallocate_voice(v);
+    destroy_sample(quiet_);
+  }
+  VoicesTaken(const VoicesTaken &) = delete;
+  VoicesTaken &operator=(const VoicesTaken &) = delete;
+
+ private:
+  SAMPLE *quiet_;
+  std::vector<int> voices_;
+};
 
 // The next buffer that the game hands the stream, taken out of the stream's
 // sample.  The sample is cleared first: 0 never comes out of the gain stage,
@@ -293,18 +327,22 @@ Stream next_buffers(int n) {
   return out;
 }
 
-// Whether the game fills no buffer while the stream is ready for one: the
-// sample stays cleared through many calls of sound_update.
-bool nothing_rendered() {
+// Whether the music stands still: the stream's voice stays where it is and
+// the game fills no buffer, through many calls of sound_update.  A new
+// stream takes its first two buffers at once, so a test stops the music
+// after the first: the second is then due while the music is stopped.
+bool music_stands_still() {
   SAMPLE *s = stream_sample();
   if (!s) return false;
   uint16_t *data = static_cast<uint16_t *>(s->data);
   std::fill(data, data + 2 * BUFFER_SAMPLES, 0);
+  int at = voice_get_position(stream_voice());
   for (int i = 0; i < 300; i++) {
     sound_update();
     usleep(1000);
   }
-  return std::all_of(data, data + 2 * BUFFER_SAMPLES, [](uint16_t v) { return v == 0; });
+  return voice_get_position(stream_voice()) == at &&
+         std::all_of(data, data + 2 * BUFFER_SAMPLES, [](uint16_t v) { return v == 0; });
 }
 
 // A module played from its start by a fresh copy of it, until `samples`
@@ -363,7 +401,7 @@ Stream module_start(const std::string &path, int buffers) {
 // The gain stage
 // ============================================================================
 
-TEST(Gain, QuietSamplesSixTimesLouderLoudOnesHeldAtTheEnds) {
+TEST(SoundGain, QuietSamplesSixTimesLouderLoudOnesHeldAtTheEnds) {
   struct Case {
     int sample, low, high;
   } cases[] = {
@@ -389,7 +427,7 @@ TEST(Gain, QuietSamplesSixTimesLouderLoudOnesHeldAtTheEnds) {
   }
 }
 
-TEST(Gain, NeverWrapsNeverFallsAndIsSymmetric) {
+TEST(SoundGain, NeverWrapsNeverFallsAndIsSymmetric) {
   int previous = 0;
   for (int s = -32768; s <= 32767; s++) {
     int got = sound_gain(s);
@@ -403,7 +441,7 @@ TEST(Gain, NeverWrapsNeverFallsAndIsSymmetric) {
   }
 }
 
-TEST(Gain, BendsAboveTheKneeAndFlattensTowardsTheTop) {
+TEST(SoundGain, BendsAboveTheKneeAndFlattensTowardsTheTop) {
   // Below the knee 1000 steps in give 6000 out; above it less, and less the
   // louder; the curve arrives at full level with no slope left.
   EXPECT_EQ(sound_gain(2000) - sound_gain(1000), 6000);
@@ -416,7 +454,7 @@ TEST(Gain, BendsAboveTheKneeAndFlattensTowardsTheTop) {
 // Without a sound device; fatal data errors with one
 // ============================================================================
 
-class Child : public ::testing::Test {
+class SoundStartUp : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
@@ -424,7 +462,7 @@ class Child : public ::testing::Test {
 // Every operation returns at once and nothing is loaded: in a directory
 // with no data at all, the game goes on.  Every operation that went ahead
 // would use the stream or samples that were never made, or change `playing`.
-TEST_F(Child, NoDeviceMeansSilenceAndNoFiles) {
+TEST_F(SoundStartUp, NoDeviceMeansSilenceAndNoFiles) {
   TempDir empty;
   EXPECT_EXIT(
       {
@@ -450,7 +488,7 @@ TEST_F(Child, NoDeviceMeansSilenceAndNoFiles) {
 
 // With a device, a missing or bad data file stops the game at start-up; the
 // modules are loaded before the effects.
-TEST_F(Child, MissingDataStopsTheGameWithSound) {
+TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
   struct Case {
     std::set<std::string> left_out;
     bool garbage_module;
@@ -519,6 +557,9 @@ class Sound : public ::testing::Test {
     titlescreen = 1;
     train = {};
     sound_playtitlemusic();
+    // Effects of earlier tests would still be playing: cut them off.
+    for (int v = 0; v < VIRTUAL_VOICES; v++)
+      if (voice_check(v) && voice_check(v)->bits == 8) deallocate_voice(v);
   }
   void TearDown() override { module_end = -1; }
 
@@ -564,13 +605,13 @@ TEST_F(Sound, TimeOverStopsTheMusicAndTheReplayRestartsIt) {
   press(KEY_SPACE);
   newlevel();  // the second level: module 1
   ASSERT_EQ(playing, 1);
-  next_buffers(2);
+  next_buffer();
 
   timetics = 1;
   game_run_logic_frame();
   ASSERT_GT(train.timeover, 0) << "the clock did not run out";
   EXPECT_EQ(soundstopped, 1);
-  EXPECT_TRUE(nothing_rendered()) << "music went on after TIME OVER";
+  EXPECT_TRUE(music_stands_still()) << "music went on after TIME OVER";
 
   press(KEY_SPACE);  // replay at once
   EXPECT_EQ(train.timeover, 0);
@@ -583,12 +624,12 @@ TEST_F(Sound, TimeOverStopsTheMusicAndTheReplayRestartsIt) {
 // when the clock had stopped it.
 TEST_F(Sound, PauseStopsTheMusicAndItsEndContinuesIt) {
   press(KEY_SPACE);
-  Stream want = module_start(file(0), 5);
-  Stream got = next_buffers(2);
+  Stream want = module_start(file(0), 4);
+  Stream got = next_buffer();
 
   sound_stop();  // the game pauses
   EXPECT_EQ(soundstopped, 1);
-  EXPECT_TRUE(nothing_rendered()) << "music went on during the pause";
+  EXPECT_TRUE(music_stands_still()) << "music went on during the pause";
   sound_start();  // and goes on
   EXPECT_EQ(soundstopped, 0);
   Stream more = next_buffers(1);
@@ -636,6 +677,57 @@ TEST_F(Sound, AModuleThatEndsStartsAgainWithoutAGap) {
     module_end = c.end;
     EXPECT_EQ(difference(next_buffers(4), through_gain(want), jumps), "") << c.what;
   }
+}
+
+// With no voice free, the effect started last gives way to the new one.
+TEST_F(Sound, WithNoVoiceFreeTheLastEffectGivesWay) {
+  int music = stream_voice();
+  sound_play(SND_SHOOT);
+  int shot = voice_playing(SND_SHOOT);
+  ASSERT_GE(shot, 0);
+  VoicesTaken taken;
+  sound_play(SND_KILL);
+  EXPECT_EQ(voice_playing(SND_KILL), shot);
+  EXPECT_EQ(voice_playing(SND_SHOOT), -1);
+  EXPECT_EQ(stream_voice(), music) << "the music lost its voice";
+}
+
+// But when the voice of the last effect has since gone to music, the music
+// keeps it and the new effect is not heard.
+TEST_F(Sound, AVoiceThatWentToMusicIsNotTakenFromIt) {
+  sound_play(SND_SHOOT);
+  int shot = voice_playing(SND_SHOOT);
+  ASSERT_GE(shot, 0);
+  deallocate_voice(shot);
+  AUDIOSTREAM *music = play_audio_stream(4096, 8, FALSE, 22050, 255, 128);
+  ASSERT_TRUE(music);
+  ASSERT_EQ(music->voice, shot) << "the fixture should hand the shot's voice to the music";
+  {
+    VoicesTaken taken;
+    sound_play(SND_KILL);
+    EXPECT_EQ(voice_playing(SND_KILL), -1);
+    EXPECT_EQ(voice_check(shot), music->samp) << "the music lost its voice";
+  }
+  stop_audio_stream(music);
+}
+
+// Before any effect has started there is none to give way: the effect is
+// dropped and nothing is freed.
+TEST_F(Sound, WithNoVoiceFreeBeforeAnyEffectTheEffectIsDropped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh game, no effect played yet
+  EXPECT_EXIT(
+      {
+        remove_at_exit(*home);
+        remove_at_exit(*dir);
+        int music = stream_voice();
+        VoicesTaken taken;
+        sound_play(SND_SHOOT);
+        bool dropped = voice_playing(SND_SHOOT) == -1;
+        bool kept = music >= 0 && stream_voice() == music;
+        fprintf(stderr, "dropped %d, music kept %d\n", dropped, kept);
+        exit(dropped && kept ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Sound, AModuleTooShortForOneBufferStopsTheGame) {
