@@ -117,7 +117,9 @@ static void reopen_stream() {
 
 static void reseekmod() { ModPlug_Seek(mods[playing], 0); }
 
-unsigned short sound_gain(int s) {
+// The gain curve for one sample: the module player's signed sample to the
+// stream's unsigned one.
+static unsigned short gain_curve(int s) {
   static constexpr double FULL = 46810.0;
   static constexpr double GAIN = 6.0;
   static constexpr double KNEE = 0.4;
@@ -133,6 +135,24 @@ unsigned short sound_gain(int s) {
   double y = v < 0 ? -a : a;
   int n = (int)(y * FULL);
   return (unsigned short)((n + 32768) & 0xffff);
+}
+
+// The curve for every possible sample, worked out once before main: with it
+// the gain stage costs one look-up per sample.  Computed sample by sample it
+// took about a third of the module player's own render time.
+static constexpr int SAMPLE_VALUES = 65536;
+static constexpr int SAMPLE_OFFSET = 32768;
+
+static const struct gain_table {
+  unsigned short out[SAMPLE_VALUES];
+  gain_table() {
+    for (int i = 0; i < SAMPLE_VALUES; i++) out[i] = gain_curve(i - SAMPLE_OFFSET);
+  }
+} gain;
+
+unsigned short sound_gain(int s) {
+  assert(s >= -SAMPLE_OFFSET && s < SAMPLE_OFFSET);
+  return gain.out[s + SAMPLE_OFFSET];
 }
 
 void sound_update() {
