@@ -1,0 +1,73 @@
+// The module player's render of one stream buffer (16384 stereo frames) for
+// each of the three pieces.  sound_update itself, render plus gain stage,
+// needs a sound device: it is timed in bench_window.cpp.
+#include <benchmark/benchmark.h>
+#include <libmodplug/modplug.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench_support.h"
+#include "sound.h"
+
+namespace {
+
+constexpr int FRAMES = 16384;
+constexpr int SAMPLES = FRAMES * 2;
+constexpr int BYTES = SAMPLES * 2;
+
+// The game's player settings, applied before any module is loaded.
+void apply_game_settings() {
+  ModPlug_Settings s;
+  ModPlug_GetSettings(&s);
+  s.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_SURROUND;
+  s.mChannels = 2;
+  s.mBits = 16;
+  s.mFrequency = 44100;
+  s.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
+  s.mReverbDepth = 0;
+  s.mReverbDelay = 0;
+  s.mBassAmount = 50;
+  s.mBassRange = 55;
+  s.mSurroundDepth = 75;
+  s.mSurroundDelay = 20;
+  s.mLoopCount = -1;
+  ModPlug_SetSettings(&s);
+}
+
+ModPlugFile *module(int n) {
+  static ModPlugFile *mods[3];
+  if (!mods[n]) {
+    apply_game_settings();
+    std::string path = "data/Music-" + std::to_string(n) + ".it";
+    mods[n] = loadmod(path.c_str());
+  }
+  return mods[n];
+}
+
+int16_t rendered[SAMPLES];
+
+void render(ModPlugFile *m) {
+  int filled = ModPlug_Read(m, rendered, BYTES);
+  if (filled < BYTES) {  // the module ended: on from its start, as the game does
+    ModPlug_Seek(m, 0);
+    ModPlug_Read(m, (char *)rendered + filled, BYTES - filled);
+  }
+}
+
+void label(benchmark::State &state) {
+  state.SetLabel("data/Music-" + std::to_string(state.range(0)) + ".it");
+}
+
+void BM_Music_RenderOnly(benchmark::State &state) {
+  ModPlugFile *m = module((int)state.range(0));
+  ModPlug_Seek(m, 0);
+  for (auto _ : state) {
+    render(m);
+    benchmark::DoNotOptimize(rendered[SAMPLES - 1]);
+  }
+  label(state);
+}
+BENCHMARK(BM_Music_RenderOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Benchmarks that need the real library: an X display (run under Xvfb, see
+// bench/realgame.py) and, for the music, a sound device (realgame.py gives it
+// a captured one).  The display is set up as the game sets it up; BM_Present
+// times only the hand-over of a finished page, as redraw() does it, and
+// BM_Redraw the whole redraw() of the title screen.  BM_SoundUpdate times the
+// calls of the real sound_update that fill a stream buffer, and within them
+// the module player's render of the same buffers alone.
+#include <allegro.h>
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <libmodplug/modplug.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench_support.h"
+#include "draw.h"
+#include "game.h"
+#include "main.h"
+#include "sound.h"
+
+namespace {
+
+const char *const method_names[] = {"none", "flip video bitmaps", "flip screen halves",
+                                    "double buffer"};
+
+// The mode: 0 as the game starts (GFX_AUTODETECT), 1 windowed.
+void use_mode(int windowed) {
+  static int current = -1;
+  if (current != windowed) setup_graphics(windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT);
+  current = windowed;
+}
+
+std::string mode_label() {
+  return std::string(gfx_driver->name) + ", " + method_names[draw_method];
+}
+
+void present() {
+  BITMAP *page = pages[target];
+  if (draw_method == DOUBLE_BUFFER) {
+    vsync();
+    blit(page, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
+  } else {
+    show_video_bitmap(page);
+    target = 1 - target;
+  }
+}
+
+void BM_Present(benchmark::State &state) {
+  use_mode((int)state.range(0));
+  titlescreen = 1;
+  game_draw_frame(pages[0]);
+  if (pages[1]) game_draw_frame(pages[1]);
+  for (auto _ : state) present();
+  state.SetLabel(mode_label());
+}
+BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Redraw(benchmark::State &state) {
+  use_mode((int)state.range(0));
+  titlescreen = 1;
+  for (auto _ : state) redraw();
+  state.SetLabel(mode_label());
+}
+BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+double wall_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Filled by the stand-ins below: how often the module player rendered, how
+// long that took, and how long the stream's buffer calls took.
+long player_reads;
+double player_seconds;
+double stream_seconds;
+
+constexpr int MUSIC_BUFFERS = 40;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Times the calls of sound_update that fill a stream buffer (the ones in
+// which the player renders), and within them the player's render alone and
+// the stream's buffer calls: the same buffers, so what is left is the gain
+// stage.
+void BM_SoundUpdate(benchmark::State &state) {
+  if (sounddisabled) {
+    state.SkipWithError("no sound device");
+    return;
+  }
+  std::vector<double> render, gain, stream;
+  for (auto _ : state) {
+    for (;;) {
+      long reads = player_reads;
+      double render0 = player_seconds, stream0 = stream_seconds;
+      double t0 = wall_seconds();
+      sound_update();
+      double spent = wall_seconds() - t0;
+      if (player_reads != reads) {
+        state.SetIterationTime(spent);
+        render.push_back(player_seconds - render0);
+        stream.push_back(stream_seconds - stream0);
+        gain.push_back(spent - render.back() - stream.back());
+        break;
+      }
+    }
+  }
+  // Medians: a buffer during which the machine was busy elsewhere is an outlier.
+  state.counters["render_us"] = median(render) * 1e6;
+  state.counters["gain_us"] = median(gain) * 1e6;
+  state.counters["stream_us"] = median(stream) * 1e6;
+  state.counters["gain_share"] = median(gain) / median(render);
+  state.SetLabel("title music, data/Music-0.it, from its start");
+}
+BENCHMARK(BM_SoundUpdate)->UseManualTime()->Iterations(MUSIC_BUFFERS)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Stand in for the module player's ModPlug_Read and the stream's buffer
+// calls, for the game's calls too, and hand on to the real ones: count and
+// time them.
+extern "C" int ModPlug_Read(ModPlugFile *file, void *buffer, int size) {
+  using read_fn = int (*)(ModPlugFile *, void *, int);
+  static read_fn real = (read_fn)dlsym(RTLD_NEXT, "ModPlug_Read");
+  double t0 = wall_seconds();
+  int n = real(file, buffer, size);
+  player_seconds += wall_seconds() - t0;
+  player_reads++;
+  return n;
+}
+
+void *get_audio_stream_buffer(AUDIOSTREAM *stream) {
+  using get_fn = void *(*)(AUDIOSTREAM *);
+  static get_fn real = (get_fn)dlsym(RTLD_NEXT, "get_audio_stream_buffer");
+  double t0 = wall_seconds();
+  void *p = real(stream);
+  stream_seconds += wall_seconds() - t0;
+  return p;
+}
+
+void free_audio_stream_buffer(AUDIOSTREAM *stream) {
+  using free_fn = void (*)(AUDIOSTREAM *);
+  static free_fn real = (free_fn)dlsym(RTLD_NEXT, "free_audio_stream_buffer");
+  double t0 = wall_seconds();
+  real(stream);
+  stream_seconds += wall_seconds() - t0;
+}
+
+int main(int argc, char **argv) {
+  if (allegro_init() != 0) {
+    fprintf(stderr, "cannot start the game library: %s\n", allegro_error);
+    return 1;
+  }
+  bench_enter_scratch_dir();
+  set_window_title("Zorv Tivorak");
+  setup_graphics(GFX_AUTODETECT);
+  game_init();
+  sound_init();  // silent without a sound device: the music benchmarks say so
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
