@@ -113,11 +113,8 @@ bool load(const std::string &path, Segment &s) {
 // Checks one segment; the report is printed when verbose, the faults always.
 // Returns the number of faults.
 int check(const Segment &s, bool verbose) {
-  int faults = 0;
-  auto fault = [&](const std::string &what) {
-    printf("%s: FAULT: %s\n", s.path.c_str(), what.c_str());
-    faults++;
-  };
+  std::vector<std::string> faults;
+  auto fault = [&](const std::string &what) { faults.push_back(what); };
 
   int count[NUM_TILE_CODES] = {};
   for (int t : s.tiles) count[t]++;
@@ -172,8 +169,9 @@ int check(const Segment &s, bool verbose) {
     }
   if (verbose) printf("\n");
   if (split) fault("the segment's track does not join all of its edge crossings");
-  if (verbose) printf("  %s\n", faults ? "REFUSED" : "ok");
-  return faults;
+  for (const std::string &f : faults) printf("%s: FAULT: %s\n", s.path.c_str(), f.c_str());
+  if (verbose) printf("  %s\n", faults.empty() ? "ok" : "REFUSED");
+  return (int)faults.size();
 }
 
 // The shipped segments, counted and read as the game does.

@@ -21,8 +21,13 @@ function(segcheck_refuses name message)
 endfunction()
 segcheck_refuses(short "Level segment too small in")
 segcheck_refuses(offport "the edge rule wants")
+# Where there is no data/Seg-1 there are no segments at all.
+add_test(NAME segcheck_refuses_nothing
+  COMMAND sh -c "out=$(\"$0\"); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && echo \"$out\" | grep -q \"No segments found\""
+          $<TARGET_FILE:segcheck>
+  WORKING_DIRECTORY ${segcheck_dir}/testdata)
 
 set_tests_properties(segcheck_shipped_segments segcheck_drive segcheck_explore
-  segcheck_refuses_short segcheck_refuses_offport PROPERTIES
+  segcheck_refuses_short segcheck_refuses_offport segcheck_refuses_nothing PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   LABELS segcheck)
