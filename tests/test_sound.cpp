@@ -491,19 +491,20 @@ TEST_F(SoundStartUp, NoDeviceMeansSilenceAndNoFiles) {
 TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
   struct Case {
     std::set<std::string> left_out;
-    bool garbage_module;
+    const char *music_1;  // content for data/Music-1.it, or null for a good module
     std::string message;
   } cases[] = {
-      {{"data/Stick.wav"}, false, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
-      {{"data/Sshoot.wav"}, false, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
-      {{"data/Stick.wav", "data/Music-0.it"}, false, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
-      {{"data/Music-2.it", "data/Music-0.it"}, false, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
-      {{"data/Stick.wav"}, true, "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
+      {{"data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
+      {{"data/Sshoot.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
+      {{"data/Stick.wav", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
+      {{"data/Music-2.it", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
+      {{"data/Stick.wav"}, "not a module at all\n", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
+      {{}, "", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
   };
   for (const Case &c : cases) {
     TempDir home, dir;
     write_data(dir, c.left_out);
-    if (c.garbage_module) dir.write("data/Music-1.it", "not a module at all\n");
+    if (c.music_1) dir.write("data/Music-1.it", c.music_1);
     EXPECT_EXIT(
         {
           remove_at_exit(home);
@@ -531,7 +532,6 @@ class Sound : public ::testing::Test {
   static Stream heard_at_start;
 
   static void SetUpTestSuite() {
-    if (dir) return;
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     install_keyboard_hooks(queued_keypressed, queued_readkey);
     lend_unix_sound_support();
@@ -545,6 +545,12 @@ class Sound : public ::testing::Test {
     ASSERT_EQ(soundinited, 1) << "no sound device: " << allegro_error;
     playing_at_start = playing;
     heard_at_start = next_buffer();
+  }
+
+  static void TearDownTestSuite() {
+    delete dir;
+    delete home;
+    dir = home = nullptr;
   }
 
   void SetUp() override {
