@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,12 +65,11 @@ static constexpr int CHILD_SECONDS = 10;
 static constexpr int RETURNED = 99;
 
 // A fork costs 10 to 40 ms on the machines this was written on, more than the
-// fuzzer spends on a hundred inputs.  While fuzzing, only every sixteenth
-// fatal input is run to its end in a child (the others add no coverage
-// anyway, as a child's coverage never reaches the fuzzer); the replay runs
-// every one.
+// fuzzer spends on a hundred inputs.  While fuzzing, only one fatal input in
+// 64 is run to its end in a child (the others add no coverage anyway, as a
+// child's coverage never reaches the fuzzer); the replay runs every one.
 #ifdef ZORV_FUZZING
-static constexpr int FATAL_SAMPLE = 16;
+static constexpr int FATAL_SAMPLE = 64;
 #else
 static constexpr int FATAL_SAMPLE = 1;
 #endif
@@ -97,11 +97,17 @@ void expect_fatal(void (*body)(), const std::string &message) {
   std::string out;
   char buf[4096];
   ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+  // The fuzzer's timeout alarm interrupts the read now and then.
+  while ((n = read(fds[0], buf, sizeof buf)) != 0) {
+    if (n > 0)
+      out.append(buf, (size_t)n);
+    else if (errno != EINTR)
+      fuzz_fail("reading the child's output failed", message);
+  }
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) fuzz_fail("waitpid failed", message);
 
   std::string detail = "expected: " + message + "\noutput:\n" + out;
   if (WIFSIGNALED(status))

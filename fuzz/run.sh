@@ -38,7 +38,7 @@ for t in "${targets[@]}"; do
   "$fuzzer" -max_total_time="$secs" -timeout=20 -max_len=16384 -print_final_stats=1 \
     -artifact_prefix="$work/$t/" "$work/$t/new" "$root/fuzz/corpus/$t" "$work/$t/seeds" \
     >"$work/$t/fuzz.log" 2>&1 || status=$?
-  grep -E '^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY' "$work/$t/fuzz.log" || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY' "$work/$t/fuzz.log" || true
   if [ "$status" -ne 0 ]; then
     echo "fuzz_$t failed (status $status); see $work/$t/fuzz.log and the crash- file there" >&2
     exit 1
