@@ -174,9 +174,13 @@ static void main_loop() {
     for (;;) {
       counting_pass();
       sound_update();
-      if (newframe || paused) redraw();
+      // Look at the flag once: the switch-out callback may set it from the
+      // library's thread at any moment, and the paused loop must not begin
+      // before a frame with the overlay is on the screen.
+      const bool pausing = paused;
+      if (newframe || pausing) redraw();
       if (quit_requested()) return;
-      if (paused) break;
+      if (pausing) break;
     }
     if (!paused_loop()) return;
   }

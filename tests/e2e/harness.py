@@ -1,0 +1,764 @@
+"""Runs the real game under a virtual X server and talks to it as a player would.
+
+Keys go in through the X server (xdotool), pixels come back from the screen
+(XGetImage through libX11 by ctypes; ImageMagick's import where the pixel
+format is unusual), the window's close button is pressed with a
+WM_DELETE_WINDOW message (libX11 again), and the exit status and
+standard error are what the player's terminal would see.  Every wait is
+bounded, and stop() ends every process that start() began.
+
+    with Game() as game:
+        game.wait_for_picture()
+        game.key("space")
+        shot = game.frame()
+        game.close_window()
+        assert game.wait_for_exit(10) == 0
+
+The game binary comes from ZORV_BINARY, the repository (for data/) from
+ZORV_SOURCE_DIR.  Python 3 standard library only.
+"""
+
+import array
+import ctypes
+import ctypes.util
+import functools
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from collections import Counter
+
+TITLE = "Zorv Tivorak"
+SCREEN_W, SCREEN_H = 1024, 768
+FRAME_W, FRAME_H = 512, 384
+# The full-screen driver centres the picture on the 1024 by 768 root.
+FRAME_ORIGIN = ((SCREEN_W - FRAME_W) // 2, (SCREEN_H - FRAME_H) // 2)
+
+# Colours of the library's default palette, as they arrive on a 24-bit screen.
+BLACK = (0, 0, 0)
+LIGHT_YELLOW = (255, 255, 85)  # index 14: the pause overlay
+
+# The pause overlay: this text in the built-in 8 by 8 font, centred on the
+# picture's x 256 with its top at y 192.
+PAUSED_TEXT = "   P A U S E D   "
+PAUSED_BOX = (FRAME_W // 2 - 4 * len(PAUSED_TEXT), FRAME_H // 2,
+              FRAME_W // 2 + 4 * len(PAUSED_TEXT), FRAME_H // 2 + 8)
+
+COMMAND_TIMEOUT = 20  # seconds for any helper program (xdotool, import)
+# Seconds to wait for the game to show something.  Generous: the sanitizer
+# build on a busy machine can be slow, and a wait ends as soon as it is met.
+WAIT = 20
+
+
+def wait_until(predicate, timeout, what="a condition", interval=0.05):
+    """Polls predicate until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError("gave up after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# --- Pictures -----------------------------------------------------------------
+
+class Picture:
+    """An RGB picture: pixel rows top to bottom, three bytes a pixel."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, bytes(rgb)
+        if len(self.rgb) != width * height * 3:
+            raise ValueError("picture data does not match its size")
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, w, h):
+        rows = [self.rgb[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
+                for r in range(h)]
+        return Picture(w, h, b"".join(rows))
+
+    def colors(self):
+        """How many pixels of each colour."""
+        rgb = self.rgb
+        return Counter(zip(rgb[0::3], rgb[1::3], rgb[2::3]))
+
+    def count(self, color):
+        return self.colors()[tuple(color)]
+
+    def bbox(self, color):
+        """(x0, y0, x1, y1), exclusive at the far end, of the pixels of one
+        colour; None when there are none."""
+        color = bytes(color)
+        xs, ys = [], []
+        row_bytes = self.width * 3
+        for y in range(self.height):
+            row = self.rgb[y * row_bytes:(y + 1) * row_bytes]
+            start = 0
+            while True:
+                i = row.find(color, start)
+                if i < 0:
+                    break
+                if i % 3 == 0:
+                    xs.append(i // 3)
+                    ys.append(y)
+                start = i + 1
+        if not xs:
+            return None
+        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def pause_overlay_shown(frame):
+    """Whether each letter of PAUSED_TEXT shows in the overlay's colour."""
+    x0, y0 = PAUSED_BOX[0], PAUSED_BOX[1]
+    for i, letter in enumerate(PAUSED_TEXT):
+        if letter != " " and frame.crop(x0 + 8 * i, y0, 8, 8).count(LIGHT_YELLOW) < 4:
+            return False
+    return True
+
+
+def changes(before, after):
+    """Where two pictures of one size differ: (bbox, Counter of the new
+    colours there), bbox as (x0, y0, x1, y1) exclusive at the far end; None
+    when they are the same."""
+    if (before.width, before.height) != (after.width, after.height):
+        raise ValueError("pictures of different sizes")
+    if before.rgb == after.rgb:
+        return None
+    a, b, w = before.rgb, after.rgb, before.width
+    x0, y0, x1, y1 = w, before.height, -1, -1
+    colors = Counter()
+    for i in range(0, len(a), 3):
+        if a[i:i + 3] != b[i:i + 3]:
+            x, y = (i // 3) % w, (i // 3) // w
+            x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+            colors[tuple(b[i:i + 3])] += 1
+    return (x0, y0, x1 + 1, y1 + 1), colors
+
+
+def parse_ppm(data):
+    """A binary PPM (P6, 8 bits a channel) as a Picture."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or maxval != 255:
+        raise ValueError("not an 8-bit binary PPM")
+    pos += 1  # the single whitespace after the header
+    return Picture(width, height, data[pos:pos + width * height * 3])
+
+
+# --- The X server -------------------------------------------------------------
+
+def unused_display():
+    """A display name no X server answers to."""
+    for n in range(640, 1000):
+        if not (os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n)):
+            return ":%d" % n
+    raise RuntimeError("no unused display number")
+
+
+class VirtualScreen:
+    """An Xvfb server on a free display number, chosen by the server itself."""
+
+    def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24):
+        self.geometry = "%dx%dx%d" % (width, height, depth)
+        self.process = None
+        self.display = None
+
+    def start(self, timeout=WAIT):
+        if not shutil.which("Xvfb"):
+            raise RuntimeError("Xvfb is not installed (Debian package xvfb)")
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.geometry,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                if not ready:
+                    raise TimeoutError("Xvfb did not report a display within %d s" % timeout)
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it was ready")
+                number += chunk
+            self.display = ":" + number.decode().strip()
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        return self.display
+
+    def stop(self):
+        if self.process is not None:
+            _end_process_group(self.process)
+            self.process = None
+
+
+def _end_process_group(process, grace=3):
+    """Ends a process started in a session of its own, and its children."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        if process.poll() is not None:
+            break
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            continue
+    # Children (a message box) may outlive the leader.
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    if process.poll() is None:
+        process.wait(grace)
+
+
+# --- A little of libX11, for what the command-line tools cannot do ------------
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+                ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_char)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]  # the rest is not needed here
+
+
+_CLIENT_MESSAGE = 33
+_BUTTON_PRESS_MASK = 1 << 2
+_GRAB_MODE_ASYNC = 1
+_GRAB_SUCCESS = 0
+_Z_PIXMAP = 2
+_LSB_FIRST = 0
+_ALL_PLANES = 0xFFFFFFFFFFFFFFFF
+_IS_VIEWABLE = 2
+_REVERT_TO_NONE = 0
+_CURRENT_TIME = 0
+
+
+@functools.lru_cache(maxsize=None)
+def _xlib():
+    try:
+        lib = ctypes.CDLL("libX11.so.6")
+    except OSError:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    ulong, vp, c_int = ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int
+    signatures = {
+        "XOpenDisplay": (vp, [ctypes.c_char_p]),
+        "XCloseDisplay": (c_int, [vp]),
+        "XDefaultRootWindow": (ulong, [vp]),
+        "XInternAtom": (ulong, [vp, ctypes.c_char_p, c_int]),
+        "XSendEvent": (c_int, [vp, ulong, c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]),
+        "XSetInputFocus": (c_int, [vp, ulong, c_int, ulong]),
+        "XSync": (c_int, [vp, c_int]),
+        "XQueryTree": (c_int, [vp, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                               ctypes.POINTER(ctypes.POINTER(ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]),
+        "XGetWindowAttributes": (c_int, [vp, ulong, ctypes.POINTER(_WindowAttributes)]),
+        "XTranslateCoordinates": (c_int, [vp, ulong, ulong, c_int, c_int,
+                                          ctypes.POINTER(c_int), ctypes.POINTER(c_int),
+                                          ctypes.POINTER(ulong)]),
+        "XFree": (c_int, [vp]),
+        "XGrabPointer": (c_int, [vp, ulong, c_int, ctypes.c_uint, c_int, c_int, ulong, ulong,
+                                 ulong]),
+        "XGetImage": (ctypes.POINTER(_XImage), [vp, ulong, c_int, c_int, ctypes.c_uint,
+                                                ctypes.c_uint, ulong, c_int]),
+        "XDestroyImage": (c_int, [ctypes.POINTER(_XImage)]),
+        "XSetErrorHandler": (vp, [vp]),
+    }
+    for name, (restype, argtypes) in signatures.items():
+        fn = getattr(lib, name)
+        fn.restype, fn.argtypes = restype, argtypes
+    return lib
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+    lambda display, event: 0)  # a window that vanished meanwhile is no reason to exit
+
+
+class XConnection:
+    """A short-lived connection to the virtual X server."""
+
+    def __init__(self, display):
+        self.x = _xlib()
+        self.x.XSetErrorHandler(ctypes.cast(_X_ERROR_HANDLER, ctypes.c_void_p))
+        self.d = self.x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open X display " + display)
+        self.root = self.x.XDefaultRootWindow(self.d)
+
+    def close(self):
+        if self.d:
+            self.x.XCloseDisplay(self.d)
+            self.d = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def send_delete_window(self, window):
+        """What a window manager does when the close button is clicked."""
+        ev = _XEvent()
+        ev.xclient.type = _CLIENT_MESSAGE
+        ev.xclient.window = window
+        ev.xclient.message_type = self.x.XInternAtom(self.d, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.l[0] = self.x.XInternAtom(self.d, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.l[1] = _CURRENT_TIME
+        self.x.XSendEvent(self.d, window, 0, 0, ctypes.byref(ev))
+        self.x.XSync(self.d, 0)
+
+    def grab_pointer(self):
+        """Takes the pointer for this connection until it is closed."""
+        status = self.x.XGrabPointer(self.d, self.root, 0, _BUTTON_PRESS_MASK, _GRAB_MODE_ASYNC,
+                                     _GRAB_MODE_ASYNC, 0, 0, _CURRENT_TIME)
+        self.x.XSync(self.d, 0)
+        if status != _GRAB_SUCCESS:
+            raise RuntimeError("cannot grab the pointer (status %d)" % status)
+
+    def focus(self, window):
+        """Gives the keyboard focus to window (the root: to no program)."""
+        self.x.XSetInputFocus(self.d, window, _REVERT_TO_NONE, _CURRENT_TIME)
+        self.x.XSync(self.d, 0)
+
+    def grab(self, x, y, w, h):
+        """A Picture of part of the root, or None when the server's pixel
+        format is not the usual 32 bits (blue in the low byte) of a 24-bit
+        screen."""
+        image = self.x.XGetImage(self.d, self.root, x, y, w, h, _ALL_PLANES, _Z_PIXMAP)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        try:
+            im = image.contents
+            if (im.bits_per_pixel, im.byte_order, im.red_mask, im.green_mask,
+                    im.blue_mask) != (32, _LSB_FIRST, 0xFF0000, 0xFF00, 0xFF):
+                return None
+            raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+        finally:
+            self.x.XDestroyImage(image)
+        rows = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + 4 * w]
+                        for r in range(h))
+        rgb = bytearray(3 * w * h)
+        rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+        return Picture(w, h, rgb)
+
+    def viewable_windows(self):
+        """[(window, x, y, width, height)] of every viewable window, with its
+        position on the root, in stacking order from the bottom."""
+        found = []
+
+        def walk(window):
+            root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+            children, n = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not self.x.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
+                                     ctypes.byref(children), ctypes.byref(n)):
+                return
+            ids = [children[i] for i in range(n.value)]
+            if children:
+                self.x.XFree(ctypes.cast(children, ctypes.c_void_p))
+            for child in ids:
+                attrs = _WindowAttributes()
+                if not self.x.XGetWindowAttributes(self.d, child, ctypes.byref(attrs)):
+                    continue
+                if attrs.map_state != _IS_VIEWABLE:
+                    continue
+                ax, ay, dummy = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+                self.x.XTranslateCoordinates(self.d, child, self.root, 0, 0, ctypes.byref(ax),
+                                             ctypes.byref(ay), ctypes.byref(dummy))
+                found.append((child, ax.value, ay.value, attrs.width, attrs.height))
+                walk(child)
+
+        walk(self.root)
+        return found
+
+
+# --- The game -----------------------------------------------------------------
+
+ASOUNDRC = """pcm.!default {
+  type plug
+  slave { pcm "capture"; format S16_LE; rate 44100; channels 2; }
+}
+pcm.capture {
+  type file
+  slave.pcm "null"
+  file "%s"
+  format "raw"
+}
+"""
+
+
+class Game:
+    """The game binary in a temporary working directory holding a copy of
+    data/, on a virtual screen of its own (screen=False: with no X server
+    at all, and no DISPLAY).
+
+    pointer_taken=True: another program holds the pointer from before the
+    game starts until it stops; the full-screen display, which must take the
+    pointer, cannot be set up then, and the game has to make do with a window.
+    """
+
+    def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
+                 binary=None, source_dir=None, pointer_taken=False):
+        self.binary = binary or os.environ.get("ZORV_BINARY")
+        self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
+        if not self.binary:
+            raise RuntimeError("ZORV_BINARY must name the game binary")
+        self.want_screen = screen
+        self.capture_sound = capture_sound
+        self.copy_data = copy_data
+        self.pointer_taken = pointer_taken
+        self._pointer_holder = None
+        self.extra_env = dict(env or {})
+        self.screen = None
+        self.process = None
+        self.workdir = None
+        self.home = None
+        self.sound_file = None
+        self._returncode = None
+
+    # Lifetime
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        try:
+            self.workdir = tempfile.mkdtemp(prefix="zorv-e2e-")
+            if self.copy_data:
+                data = os.path.join(self.source_dir, "data")
+                if os.path.isdir(data):
+                    shutil.copytree(data, os.path.join(self.workdir, "data"))
+            # A home of its own, so that no sound setting of the user's applies.
+            self.home = os.path.join(self.workdir, "home")
+            os.mkdir(self.home)
+            if self.capture_sound:
+                self.sound_file = os.path.join(self.workdir, "capture.raw")
+                with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+                    f.write(ASOUNDRC % self.sound_file)
+            env = dict(os.environ)
+            env.pop("DISPLAY", None)
+            env.pop("XAUTHORITY", None)
+            env["HOME"] = self.home
+            # Libraries the game links leave memory behind at exit; that is no finding.
+            env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+            if self.want_screen:
+                self.screen = VirtualScreen()
+                env["DISPLAY"] = self.screen.start()
+                if self.pointer_taken:
+                    self._pointer_holder = XConnection(env["DISPLAY"])
+                    self._pointer_holder.grab_pointer()
+            env.update(self.extra_env)
+            self.env = env
+            self._out = open(os.path.join(self.workdir, "stdout"), "wb")
+            self._err = open(os.path.join(self.workdir, "stderr"), "wb")
+            self.process = subprocess.Popen(
+                [os.path.abspath(self.binary)], cwd=self.workdir, env=env,
+                stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+                start_new_session=True)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def stop(self):
+        """Ends the game (and any message box of it) and the X server, and
+        removes the working directory.  Safe to call more than once."""
+        if self.process is not None:
+            _end_process_group(self.process)
+            if self._returncode is None:
+                self._returncode = self.process.returncode
+            self.process = None
+        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+            if f is not None and not f.closed:
+                f.close()
+        if self._pointer_holder is not None:
+            self._pointer_holder.close()  # while the server is still there
+            self._pointer_holder = None
+        if self.screen is not None:
+            self.screen.stop()
+            self.screen = None
+        if self.workdir is not None:
+            self._stderr_saved = self._read("stderr")
+            self._stdout_saved = self._read("stdout")
+            if not os.environ.get("ZORV_E2E_KEEP"):
+                shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
+
+    # The process
+
+    @property
+    def display(self):
+        return self.screen.display if self.screen else None
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_for_exit(self, timeout):
+        """The exit status; raises TimeoutError if the game is still running."""
+        if self.process is None:
+            return self._returncode
+        try:
+            self._returncode = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("the game did not end within %s s" % timeout) from None
+        return self._returncode
+
+    def _read(self, name):
+        if self.workdir is None:
+            return getattr(self, "_%s_saved" % name, "")
+        with open(os.path.join(self.workdir, name), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def stderr_text(self):
+        return self._read("stderr")
+
+    def stdout_text(self):
+        return self._read("stdout")
+
+    def fatal_lines(self):
+        """The lines on standard error that report a fatal error."""
+        return [l for l in self.stderr_text().splitlines() if l.startswith(TITLE + ":")]
+
+    def log_text(self):
+        """log.txt of the working directory, or None when there is none."""
+        path = os.path.join(self.workdir, "log.txt")
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def captured_sound(self):
+        """Everything the game played so far, as signed 16-bit samples,
+        left and right interleaved, 44100 frames a second."""
+        samples = array.array("h")
+        if self.sound_file and os.path.exists(self.sound_file):
+            with open(self.sound_file, "rb") as f:
+                data = f.read()
+            samples.frombytes(data[:len(data) // 2 * 2])
+        return samples
+
+    # Talking to the X server
+
+    def _run(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True,
+                              timeout=COMMAND_TIMEOUT)
+
+    def _x(self):
+        if not self.display:
+            raise RuntimeError("the game has no screen")
+        return XConnection(self.display)
+
+    def find_window(self, name=TITLE, timeout=WAIT):
+        """The id of the window whose title is name, once it exists."""
+        def search():
+            r = self._run("xdotool", "search", "--name", "^%s$" % name)
+            ids = r.stdout.split()
+            return int(ids[0]) if ids else None
+        return wait_until(search, timeout, "a window named %r" % name)
+
+    def picture_windows(self):
+        """[(window, x, y)] of the viewable 512 by 384 windows: where the
+        game's picture is on the root."""
+        with self._x() as x:
+            return [(w, wx, wy) for w, wx, wy, ww, wh in x.viewable_windows()
+                    if (ww, wh) == (FRAME_W, FRAME_H)]
+
+    def wait_for_picture(self, timeout=WAIT):
+        """(x, y) of the game's picture on the root once it is on view."""
+        def shown():
+            if not self.running():
+                raise RuntimeError("the game ended; stderr: " + self.stderr_text())
+            found = self.picture_windows()
+            return found[-1][1:] if found else None
+        return wait_until(shown, timeout, "the game's picture")
+
+    def key(self, *keys, delay_ms=40):
+        """Presses and releases keys in turn, by X keysym names such as
+        "space", "Escape", "Return", "KP_8", "Left".  For a key with Alt
+        held use key_with: a chord such as "alt+Return" lets go of Alt at
+        once, before a busy game may have looked at it."""
+        r = self._run("xdotool", "key", "--delay", str(delay_ms), *keys)
+        if r.returncode != 0:
+            raise RuntimeError("xdotool key failed: " + r.stderr)
+
+    def key_with(self, modifier, key, hold=0.5):
+        """Presses key while modifier ("alt", "ctrl", "shift") is held down.
+        The game looks at the modifier when it gets round to the key, so the
+        modifier stays down for a while, as a player's finger would."""
+        for args in (("keydown", modifier), ("key", key)):
+            r = self._run("xdotool", *args)
+            if r.returncode != 0:
+                raise RuntimeError("xdotool %s failed: %s" % (args[0], r.stderr))
+        time.sleep(hold)
+        self._run("xdotool", "keyup", modifier)
+
+    def screenshot(self, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+        """Part of the root window (all of it by default) as a Picture."""
+        with self._x() as conn:
+            shot = conn.grab(x, y, w, h)
+        if shot is not None:
+            return shot
+        r = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                           env=self.env, capture_output=True, timeout=COMMAND_TIMEOUT)
+        if r.returncode != 0:
+            raise RuntimeError("import failed: " + r.stderr.decode(errors="replace"))
+        return parse_ppm(r.stdout).crop(x, y, w, h)
+
+    def wait_for_screenshot(self, predicate, timeout=WAIT, what="a picture on the screen"):
+        """The first screenshot of the whole root for which predicate is true."""
+        def check():
+            shot = self.screenshot()
+            return shot if predicate(shot) else None
+        return wait_until(check, timeout, what, interval=0.1)
+
+    def wait_for_picture_elsewhere(self, place, timeout=WAIT):
+        """(x, y) of the game's picture once it is no longer at place."""
+        def moved():
+            now = self.wait_for_picture()
+            return now if now != tuple(place) else None
+        return wait_until(moved, timeout, "the picture away from %s" % (place,))
+
+    def frame(self, origin=None):
+        """The game's 512 by 384 picture as it is on the screen now."""
+        x, y = origin or self.wait_for_picture()
+        return self.screenshot(x, y, FRAME_W, FRAME_H)
+
+    def wait_for_frame(self, predicate, timeout=WAIT, what="a frame"):
+        """The first frame for which predicate(frame) is true."""
+        def check():
+            f = self.frame()
+            return f if predicate(f) else None
+        return wait_until(check, timeout, what, interval=0.1)
+
+    def steady_frame(self, accept=None, timeout=WAIT, gap=0.3):
+        """A frame that stays the same for gap seconds (and for which
+        accept(frame) is true, if given): the picture of a screen that is not
+        moving, such as a paused game."""
+        last = [None]
+
+        def check():
+            f = self.frame()
+            same = last[0] is not None and f.rgb == last[0].rgb
+            last[0] = f
+            if same and (accept is None or accept(f)):
+                return f
+            time.sleep(gap)
+            return None
+        return wait_until(check, timeout, "a steady picture", interval=0)
+
+    def close_window(self):
+        """Clicks the window's close button, as a window manager passes it on."""
+        window = self.find_window()
+        with self._x() as x:
+            x.send_delete_window(window)
+
+    def point_at_picture(self):
+        """Moves the pointer onto the game's picture.  With no window manager
+        the keyboard follows the pointer until something takes the focus."""
+        x, y = self.wait_for_picture()
+        self._run("xdotool", "mousemove", "--sync", str(x + FRAME_W // 2), str(y + FRAME_H // 2))
+
+    def focus_elsewhere(self):
+        """Another program takes the keyboard focus: the game is switched out.
+        The game's window has the focus first, so that it surely loses it;
+        the game library takes a moment to notice."""
+        windows = self.picture_windows()
+        with self._x() as x:
+            if windows:
+                x.focus(windows[-1][0])
+            x.focus(x.root)
+
+    # Fatal errors
+
+    def message_box_text(self):
+        """The text of the message box the game shows, or None.  Under X the
+        game library shows it through xmessage, whose last argument it is."""
+        if self.process is None:
+            return None
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    stat = f.read()
+                ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+                if ppid != self.process.pid:
+                    continue
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    args = f.read().split(b"\0")[:-1]
+            except (OSError, ValueError):
+                continue
+            if args and os.path.basename(args[0].decode()) == "xmessage":
+                return args[-1].decode("utf-8", "replace")
+        return None
+
+    def dismiss_message_box(self, timeout=WAIT):
+        """Waits for the message box, presses Return in it and returns its text."""
+        text = wait_until(self.message_box_text, timeout, "a message box")
+        window = self.find_window("xmessage", timeout)
+        self._run("xdotool", "windowfocus", "--sync", str(window))
+        self.key("Return")
+        return text
