@@ -1,16 +1,22 @@
-// Fatal errors: what the player is shown, what a terminal gets, and the exit status.
+// Fatal errors: what the player is shown, what a terminal gets, and the exit
+// status; and how finished frames reach the screen.
 // With no system driver installed the library's message box prints to standard
 // output, so a child process's two output streams show both sides exactly.
+#include <allegro.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "game.h"
 #include "main.h"
 #include "support.h"
 
@@ -89,6 +95,155 @@ TEST(AbortWithError, AMessageOfSeveralLinesIsOneLineOnStandardError) {
   EXPECT_EQ(o.err.find('\r'), std::string::npos);
   for (const char *word : {"first", "second", "third"})
     EXPECT_NE(o.err.find(word), std::string::npos) << o.err;
+}
+
+// --- Presenting frames --------------------------------------------------------
+// The library has no screen without a system driver, so the test lends it one:
+// a memory bitmap for the screen and a stand-in driver that records which page
+// it was asked to show and when it was asked to wait for the retrace.
+
+GFX_DRIVER stand_in;
+std::vector<BITMAP *> shown;
+int retraces;
+bool screen_untouched_at_retrace;
+constexpr int UNTOUCHED = 77;
+
+int show_page(BITMAP *page) {
+  shown.push_back(page);
+  return 0;
+}
+
+void wait_retrace() {
+  retraces++;
+  screen_untouched_at_retrace = getpixel(screen, 0, 0) == UNTOUCHED;
+}
+
+class Present : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool installed = false;
+    if (!installed) {
+      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+      set_color_depth(8);
+      installed = true;
+    }
+    memset(&stand_in, 0, sizeof stand_in);
+    stand_in.w = FRAME_W;
+    stand_in.h = FRAME_H;
+    stand_in.windowed = TRUE;
+    stand_in.show_video_bitmap = show_page;
+    stand_in.vsync = wait_retrace;
+    gfx_driver = &stand_in;
+    shown.clear();
+    retraces = 0;
+    titlescreen = 1;
+    paused = 0;
+  }
+
+  void TearDown() override {
+    for (BITMAP *&page : pages) {
+      if (page) {
+        page->id &= ~BMP_ID_VIDEO;
+        destroy_bitmap(page);
+      }
+      page = nullptr;
+    }
+    destroy_bitmap(screen);
+    screen = nullptr;
+    gfx_driver = nullptr;
+    draw_method = NOT_ESTABLISHED;
+    target = 0;
+    paused = 0;
+  }
+
+  // The two halves of a 512 by 768 virtual screen.
+  void flip_halves() {
+    screen = create_bitmap(FRAME_W, 2 * FRAME_H);
+    clear_to_color(screen, UNTOUCHED);
+    pages[0] = create_sub_bitmap(screen, 0, 0, FRAME_W, FRAME_H);
+    pages[1] = create_sub_bitmap(screen, 0, FRAME_H, FRAME_W, FRAME_H);
+    for (BITMAP *page : pages) page->id |= BMP_ID_VIDEO;  // pages the driver can show
+    draw_method = FLIP_SCREEN_HALVES;
+    target = 1;
+  }
+
+  void double_buffer() {
+    screen = create_bitmap(FRAME_W, FRAME_H);
+    clear_to_color(screen, UNTOUCHED);
+    pages[0] = create_bitmap(FRAME_W, FRAME_H);
+    draw_method = DOUBLE_BUFFER;
+    target = 0;
+  }
+
+  static std::vector<int> pixels_of(BITMAP *bmp) {
+    std::vector<int> v;
+    for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++) v.push_back(getpixel(bmp, x, y));
+    return v;
+  }
+};
+
+TEST_F(Present, TwoPagesTakeTurnsBeginningWithTheBottomHalf) {
+  flip_halves();
+  for (int frame = 0; frame < 4; frame++) {
+    BITMAP *expected = pages[frame % 2 == 0 ? 1 : 0];
+    clear_to_color(expected, UNTOUCHED);
+    newframe = 1;
+    redraw();
+    ASSERT_EQ(shown.size(), (size_t)frame + 1);
+    EXPECT_EQ(shown.back(), expected) << "frame " << frame;
+    EXPECT_NE(getpixel(expected, 0, 0), UNTOUCHED) << "the page shown was drawn first";
+    EXPECT_EQ(newframe, 0);
+  }
+  EXPECT_EQ(retraces, 0);  // showing a page waits for the retrace itself
+}
+
+TEST_F(Present, OnePageIsCopiedToTheScreenAfterTheRetrace) {
+  double_buffer();
+  for (int frame = 0; frame < 2; frame++) {
+    clear_to_color(screen, UNTOUCHED);
+    newframe = 1;
+    redraw();
+    EXPECT_EQ(retraces, frame + 1);
+    EXPECT_TRUE(screen_untouched_at_retrace);
+    EXPECT_EQ(pixels_of(screen), pixels_of(pages[0]));
+    EXPECT_EQ(target, 0);
+    EXPECT_EQ(newframe, 0);
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+// The overlay is the library's 8 by 8 text in light yellow (14), centred on
+// x 256 with its top at y 192, over the picture; the next frame after the
+// pause has none.
+TEST_F(Present, PausedFramesCarryTheOverlayAndOnlyThem) {
+  double_buffer();
+  redraw();
+  const std::vector<int> plain = pixels_of(screen);
+
+  BITMAP *text = create_bitmap(FRAME_W, FRAME_H);
+  clear_to_color(text, 0);
+  textout_centre_ex(text, font, "   P A U S E D   ", 256, 192, 14, -1);
+  const std::vector<int> ink = pixels_of(text);
+  destroy_bitmap(text);
+
+  paused = 1;
+  redraw();
+  const std::vector<int> with_overlay = pixels_of(screen);
+  int inked = 0;
+  for (size_t i = 0; i < plain.size(); i++) {
+    int x = (int)(i % FRAME_W), y = (int)(i / FRAME_W);
+    ASSERT_EQ(with_overlay[i], ink[i] ? 14 : plain[i]) << "at " << x << ", " << y;
+    if (ink[i]) {
+      inked++;
+      EXPECT_TRUE(y >= 192 && y < 200) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(inked, 100);
+
+  paused = 0;
+  redraw();
+  EXPECT_EQ(pixels_of(screen), plain);
 }
 
 }  // namespace
