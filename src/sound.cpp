@@ -95,7 +95,10 @@ ModPlugFile *loadmod(const char *path) {
   if (!f) abort_with_error("File %s: cannot open", path);
   char *buf = nullptr;
   int cap = 0, len = 0, c;
-  while ((c = fgetc(f)) != EOF) {
+  // Byte by byte, but without the stream's lock: once the library's threads
+  // run, fgetc locks and unlocks it for every byte, and the three modules
+  // took a fifth of the start-up.  No other thread has this file.
+  while ((c = getc_unlocked(f)) != EOF) {
     buf = (char *)xpnd(buf, len, &cap, 1);
     buf[len++] = (char)c;
   }
