@@ -1,5 +1,5 @@
 // The module player's render of one stream buffer (16384 stereo frames) for
-// each of the three pieces.  sound_update itself, render plus gain stage,
+// each of the three pieces, and the loading of each piece.  sound_update itself, render plus gain stage,
 // needs a sound device: it is timed in bench_window.cpp.
 #include <benchmark/benchmark.h>
 #include <libmodplug/modplug.h>
@@ -69,5 +69,16 @@ void BM_Music_RenderOnly(benchmark::State &state) {
   label(state);
 }
 BENCHMARK(BM_Music_RenderOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The game's loader on one piece, as sound_init runs it three times at
+// start-up: the file read byte by byte into a growing buffer, then handed to
+// the module player.
+void BM_Music_Load(benchmark::State &state) {
+  std::string path = "data/Music-" + std::to_string(state.range(0)) + ".it";
+  apply_game_settings();
+  for (auto _ : state) ModPlug_Unload(loadmod(path.c_str()));
+  state.SetLabel(path);
+}
+BENCHMARK(BM_Music_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,14 +8,17 @@
   realgame.py window [benchmark options]
       Runs zorv_bench_window (presenting frames, sound_update) under the
       virtual X server with a captured sound device.
+  realgame.py phases [--runs N]
+      The steps of the start-up, each timed (startup_phases), N times (default
+      10), with the median of each step.
   realgame.py memory [--seconds S]
       Peak resident memory (VmHWM) of a game that shows the title, then plays
       a level for S seconds (default 30) with keys pressed now and then.
   realgame.py all
       All three, start-up with and without sound.
 
-The sound device is ALSA writing to /dev/null (an .asoundrc in a scratch
-HOME); "--sound off" gives the game no sound device, so it runs silent.
+The sound device is ALSA writing to a file (an .asoundrc in a scratch HOME);
+"--sound off" gives the game no sound device, so it runs silent.
 Binaries are taken from build-bench (override with ZORV_BENCH_DIR)."""
 import argparse
 import os
@@ -32,17 +35,18 @@ BUILD = os.environ.get("ZORV_BENCH_DIR", os.path.join(ROOT, "build-bench"))
 GAME = os.path.join(BUILD, "zorv-tivorak")
 STARTWATCH = os.path.join(BUILD, "bench", "startwatch")
 WINDOW_BENCH = os.path.join(BUILD, "bench", "zorv_bench_window")
+PHASES = os.path.join(BUILD, "bench", "startup_phases")
 
-ASOUNDRC = """pcm.!default {
+ASOUNDRC = """pcm.!default {{
   type plug
-  slave { pcm "capture"; format S16_LE; rate 44100; channels 2; }
-}
-pcm.capture {
+  slave {{ pcm "capture"; format S16_LE; rate 44100; channels 2; }}
+}}
+pcm.capture {{
   type file
   slave.pcm "null"
-  file "/dev/null"
+  file "{capture}"
   format "raw"
-}
+}}
 """
 
 
@@ -57,9 +61,10 @@ class Session:
         os.makedirs(self.work)
         os.makedirs(self.home)
         os.symlink(os.path.join(ROOT, "data"), os.path.join(self.work, "data"))
+        self.capture = os.path.join(self.tmp, "capture.raw")
         if sound:
             with open(os.path.join(self.home, ".asoundrc"), "w") as f:
-                f.write(ASOUNDRC)
+                f.write(ASOUNDRC.format(capture=self.capture))
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
@@ -164,10 +169,30 @@ def memory(seconds):
         with open(os.path.join(s.work, "log.txt")) as f:
             levels = f.read().count("Making a new level")
         status = s.quit_game(game, keys=("Escape", "Escape"))
+        heard = os.path.getsize(s.capture) if os.path.exists(s.capture) else 0
         print(f"memory: peak resident {hwm / 1024:.1f} MiB after {seconds} s of play"
               f" ({levels} level(s) started; {title_hwm / 1024:.1f} MiB on the title screen;"
-              f" {rss / 1024:.1f} MiB resident at the end); exit status {status}")
+              f" {rss / 1024:.1f} MiB resident at the end; {heard / 1e6:.1f} MB of sound"
+              f" captured); exit status {status}")
         return hwm / 1024
+    finally:
+        s.close()
+
+
+def phases(runs, sound):
+    s = Session(sound=sound)
+    try:
+        steps = {}
+        for _ in range(runs):
+            out = subprocess.run([PHASES], cwd=s.work, env=s.env, capture_output=True, text=True,
+                                 check=True).stdout
+            for line in out.splitlines():
+                name, ms = line.rsplit(None, 2)[0], float(line.split()[-2])
+                steps.setdefault(name, []).append(ms)
+        print(f"start-up steps, sound {'on' if sound else 'off'}, median of {runs} runs:")
+        for name, times in steps.items():
+            print(f"  {name:<40} {statistics.median(times):7.1f} ms")
+        print(f"  {'sum of the medians':<40} {sum(statistics.median(t) for t in steps.values()):7.1f} ms")
     finally:
         s.close()
 
@@ -182,16 +207,18 @@ def window(args):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("what", choices=["startup", "window", "memory", "all"])
+    p.add_argument("what", choices=["startup", "phases", "window", "memory", "all"])
     p.add_argument("--runs", type=int, default=10)
     p.add_argument("--sound", choices=["on", "off"], default="on")
     p.add_argument("--seconds", type=int, default=30)
     args, rest = p.parse_known_args()
-    for exe in (GAME, STARTWATCH, WINDOW_BENCH):
+    for exe in (GAME, STARTWATCH, WINDOW_BENCH, PHASES):
         if not os.path.exists(exe):
             sys.exit(f"{exe} is missing: build the bench targets first (see docs/performance.md)")
     if args.what == "startup":
         startup(args.runs, args.sound == "on")
+    elif args.what == "phases":
+        phases(args.runs, args.sound == "on")
     elif args.what == "window":
         sys.exit(window(rest))
     elif args.what == "memory":
@@ -199,6 +226,7 @@ def main():
     else:
         startup(args.runs, True)
         startup(args.runs, False)
+        phases(args.runs, True)
         window(rest)
         memory(args.seconds)
 

@@ -1,8 +1,9 @@
 // Watches the X screen for the game's title screen, for the start-up
 // benchmark (bench/realgame.py).  Connects, waits until no title is on the
-// screen, prints "ready", then grabs the whole root window again and again
-// until the title's light green and the light cyan of its last line are both
-// there, and prints "title <CLOCK_MONOTONIC ns> polls <n> poll_us <mean grab time>".
+// screen, prints "ready", then grabs the whole root window every two
+// milliseconds or so until the title's light green and the light cyan of its
+// last line are both there, and prints
+// "title <CLOCK_MONOTONIC ns> polls <n> poll_us <mean time from grab to grab>".
 // Exit status 1 after --timeout seconds (default 10) without a title.  With
 // STARTWATCH_DEBUG set it prints the pixel counts of every grab.
 #include <X11/Xlib.h>
@@ -10,6 +11,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,8 @@ namespace {
 constexpr int STRIDE = 3;
 constexpr int TITLE_GREEN_MIN = 300;
 constexpr int CYAN_MIN = 30;
+
+constexpr int PAUSE_US = 2000;  // between grabs
 
 long long now_ns() {
   timespec t;
@@ -101,6 +105,8 @@ int main(int argc, char **argv) {
     polls++;
     if (grab.title_shown()) break;
     if (now_ns() > deadline) return 1;
+    // Leave the two processors to the game and the X server most of the time.
+    usleep(PAUSE_US);
   }
   long long seen = now_ns();
   printf("title %lld polls %ld poll_us %.0f\n", seen, polls, (seen - start) / 1e3 / (double)polls);
