@@ -5,22 +5,17 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "support.h"
+
 namespace pixels {
 
 // Memory bitmaps only; safe to call from every fixture.
-inline void init_library() {
-  static bool done = false;
-  if (done) return;
-  ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0) << allegro_error;
-  set_color_depth(8);
-  done = true;
-}
+inline void init_library() { start_headless_allegro_8bit(); }
 
 struct BitmapDeleter {
   void operator()(BITMAP *b) const { destroy_bitmap(b); }

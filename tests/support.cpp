@@ -1,7 +1,11 @@
 // Helpers shared by the unit tests.
 #include "support.h"
 
+#include <allegro.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,4 +46,16 @@ std::string TempDir::read(const std::string &rel) const {
 std::string source_dir() {
   const char *s = getenv("ZORV_SOURCE_DIR");
   return s ? s : ZORV_DEFAULT_SOURCE_DIR;
+}
+
+void start_headless_allegro() {
+  static bool installed = false;
+  if (installed) return;
+  ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0) << allegro_error;
+  installed = true;
+}
+
+void start_headless_allegro_8bit() {
+  start_headless_allegro();
+  set_color_depth(8);
 }

@@ -22,3 +22,11 @@ class TempDir {
 
 // The repository's root, for tests that read shipped data.
 std::string source_dir();
+
+// --- The library without a display --------------------------------------------
+
+// Installs the library with no drivers, once per program; a failure to
+// install fails the calling test.
+void start_headless_allegro();
+// The same, with new bitmaps 8-bit like the game's screen.
+void start_headless_allegro_8bit();

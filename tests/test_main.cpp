@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -121,12 +120,7 @@ void wait_retrace() {
 class Present : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = false;
-    if (!installed) {
-      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-      set_color_depth(8);
-      installed = true;
-    }
+    start_headless_allegro_8bit();
     memset(&stand_in, 0, sizeof stand_in);
     stand_in.w = FRAME_W;
     stand_in.h = FRAME_H;

@@ -5,7 +5,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,7 +34,7 @@ double level(const SAMPLE *s, unsigned long i) {
 
 class SfxData : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0); }
+  static void SetUpTestSuite() { start_headless_allegro(); }
 };
 
 TEST_F(SfxData, EveryEffectLoadsAsShortCleanMonoSound) {

@@ -4,7 +4,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,8 +47,7 @@ std::vector<std::string> all_files() {
 class Sprites : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0) << allegro_error;
-    set_color_depth(8);
+    start_headless_allegro_8bit();
   }
 
   // The file loaded as the game loads it (no palette), as bare indices.
