@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "crandom.h"
+#include "ctimer.h"
+#include "field.h"
+#include "sound.h"
 
 namespace fs = std::filesystem;
 
@@ -58,4 +62,74 @@ void start_headless_allegro() {
 void start_headless_allegro_8bit() {
   start_headless_allegro();
   set_color_depth(8);
+}
+
+std::deque<int> key_queue;
+
+namespace {
+int key_waiting() { return !key_queue.empty(); }
+int next_key() {
+  int k = key_queue.front();
+  key_queue.pop_front();
+  return k;
+}
+}  // namespace
+
+void use_key_queue() { install_keyboard_hooks(key_waiting, next_key); }
+
+std::vector<int> sounds;
+
+namespace {
+void record_sound(int index) { sounds.push_back(index); }
+}  // namespace
+
+void record_sounds() {
+  sounds.clear();
+  sound_play_hook = record_sound;
+}
+
+void stop_recording_sounds() { sound_play_hook = nullptr; }
+
+namespace {
+uint64_t fixed_now;
+uint64_t fixed_clock() { return fixed_now; }
+}  // namespace
+
+void fix_clock(uint64_t t) {
+  fixed_now = t;
+  ctimer_set_clock(fixed_clock);
+  crandom_reset();
+}
+
+void fill_field(int code) {
+  for (int y = 1; y <= FIELD_HEIGHT; y++)
+    for (int x = 1; x <= FIELD_WIDTH; x++) field_set(y, x, code);
+}
+
+monster_rec squirrel(int y, int x, int vdir, int hdir, int steps, int alive) {
+  return {y, x, hdir, vdir, alive, steps};
+}
+
+void set_squirrels(std::initializer_list<monster_rec> list) {
+  nummonsters = 0;
+  numlivingmonsters = 0;
+  for (const monster_rec &m : list) {
+    monsters[nummonsters++] = m;
+    if (m.alive > 0) numlivingmonsters++;
+  }
+}
+
+std::string diagonal_segment() {
+  std::string s;
+  for (int y = 0; y < SEGMENT_SIZE; y++) {
+    for (int x = 0; x < SEGMENT_SIZE; x++) s += y == x ? (y == 0 ? '$' : '\\') : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+int count_level_records(const std::string &log) {
+  int n = 0;
+  for (size_t p = 0; (p = log.find("Making a new level", p)) != std::string::npos; p++) n++;
+  return n;
 }

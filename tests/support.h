@@ -1,6 +1,12 @@
 // Helpers shared by the unit tests.
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "game.h"
 
 // A fresh temporary directory that the test may chdir into; removed by the
 // destructor, which also goes back to the directory the test started in.
@@ -30,3 +36,40 @@ std::string source_dir();
 void start_headless_allegro();
 // The same, with new bitmaps 8-bit like the game's screen.
 void start_headless_allegro_8bit();
+
+// --- Keys ------------------------------------------------------------------------
+
+// Key presses waiting in the library's buffer, as readkey() returns them:
+// scancode in the high byte, character in the low one.
+extern std::deque<int> key_queue;
+// Makes keypressed() and readkey() read key_queue instead of a keyboard.
+void use_key_queue();
+
+// --- Sound -------------------------------------------------------------------------
+
+// The index of every effect the game asked for since record_sounds().
+extern std::vector<int> sounds;
+void record_sounds();       // empties `sounds` and hooks it in
+void stop_recording_sounds();
+
+// --- Clock -------------------------------------------------------------------------
+
+// Stops the clock at t and restarts the generator, which seeds itself from
+// the clock on its next draw: the draws that follow are repeatable.
+void fix_clock(uint64_t t);
+
+// --- The field and its squirrels ---------------------------------------------------
+
+// Every tile of the field set to one code.
+void fill_field(int code);
+monster_rec squirrel(int y, int x, int vdir, int hdir, int steps, int alive = 1);
+// Exactly these squirrels, counting the living ones.
+void set_squirrels(std::initializer_list<monster_rec> list);
+
+// --- Level files and the log -----------------------------------------------------
+
+// A segment with a start marker in its top-left corner, a diagonal track
+// from there to the opposite corner and open ground everywhere else.
+std::string diagonal_segment();
+// How many levels a log text says were assembled.
+int count_level_records(const std::string &log);

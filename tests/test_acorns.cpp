@@ -2,40 +2,19 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <initializer_list>
 #include <vector>
 
 #include "field.h"
 #include "game.h"
 #include "sound.h"
+#include "support.h"
 
 namespace {
-
-void fill(int code) {
-  for (int y = 1; y <= FIELD_HEIGHT; y++)
-    for (int x = 1; x <= FIELD_WIDTH; x++) field_set(y, x, code);
-}
-
-std::vector<int> sounds;
-void record_sound(int index) { sounds.push_back(index); }
 
 int no_key() { return 0; }
 
 constexpr int LEFT = 1, RIGHT = 2, DOWN = 3, UP = 4;
-
-monster_rec squirrel(int y, int x, int vdir, int hdir, int steps, int alive = 1) {
-  return {y, x, hdir, vdir, alive, steps};
-}
-
-void set_squirrels(std::initializer_list<monster_rec> list) {
-  nummonsters = 0;
-  numlivingmonsters = 0;
-  for (const monster_rec &m : list) {
-    monsters[nummonsters++] = m;
-    if (m.alive > 0) numlivingmonsters++;
-  }
-}
 
 bullet_rec acorn(int y, int x, int vdir, int hdir, int steps = 0) {
   return {y, x, hdir, vdir, 1, steps};
@@ -44,21 +23,20 @@ bullet_rec acorn(int y, int x, int vdir, int hdir, int steps = 0) {
 class Acorns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
+    start_headless_allegro();
     install_keyboard_hooks(no_key, no_key);
   }
   void SetUp() override {
     sounddisabled = 1;
-    sounds.clear();
-    sound_play_hook = record_sound;
-    fill(TILE_EMPTY);
+    record_sounds();
+    fill_field(TILE_EMPTY);
     set_squirrels({});
     numbullets = 0;
     for (bullet_rec &b : bullets) b = {};
     timetics = 1000;
     put_train(16, 16, 0, 1, 0);
   }
-  void TearDown() override { sound_play_hook = nullptr; }
+  void TearDown() override { stop_recording_sounds(); }
 
   static void put_train(int y, int x, int vdir, int hdir, int steps) {
     train = {};
@@ -301,7 +279,7 @@ TEST_F(Acorns, AnAcornOnARingOfOpenGroundFliesForEver) {
   };
   for (const Case &c : {Case{RIGHT, 7, 3}, Case{LEFT, 7, 30}, Case{DOWN, 3, 7}, Case{UP, 30, 7}}) {
     SetUp();
-    fill(TILE_BAR);
+    fill_field(TILE_BAR);
     bool along_row = c.code == LEFT || c.code == RIGHT;
     for (int i = 1; i <= 32; i++) field_set(along_row ? 7 : i, along_row ? i : 7, TILE_EMPTY);
     put_train(c.train_y, c.train_x, 1, 1, 0);
@@ -345,7 +323,7 @@ TEST_F(Acorns, AFullTableRefusesTheThrowAndKeepsTheTrainLoaded) {
 TEST_F(Acorns, KillsDuringTimeOverAddTimeToTheStoppedClock) {
   // Open ground only along row 7; a second squirrel is shut in elsewhere, so
   // the kill does not end the level.
-  fill(TILE_DASH);
+  fill_field(TILE_DASH);
   for (int x = 1; x <= 32; x++) field_set(7, x, TILE_EMPTY);
   field_set(20, 20, TILE_EMPTY);
   set_squirrels({squirrel(7, 10, 0, 1, -1), squirrel(20, 20, 0, 1, -1)});

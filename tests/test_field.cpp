@@ -76,33 +76,25 @@ TEST(FieldAccessDeathTest, SetNamesTheFirstFailedCondition) {
 
 // --- Level assembly ------------------------------------------------------------
 
-uint64_t clock_now;
-uint64_t fixed_clock() { return clock_now; }
-
 // Runs in a fresh directory with the generator started from a known clock.
 class FieldLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     dir.enter();
-    ctimer_set_clock(fixed_clock);
-    start_generator(1000003);
+    fix_clock(1000003);
   }
   void TearDown() override {
     ctimer_set_clock(nullptr);
     crandom_reset();
   }
 
-  static void start_generator(uint64_t clock) {
-    clock_now = clock;
-    crandom_reset();
-  }
   // The segment numbers that field_load must pick with the generator started
   // from this clock and `count` segments: one rnd(count) + 1 per quarter.
   static std::vector<int> expected_picks(uint64_t clock, int count) {
-    start_generator(clock);
+    fix_clock(clock);
     std::vector<int> picks;
     for (int q = 0; q < 4; q++) picks.push_back(rnd(count) + 1);
-    start_generator(clock);
+    fix_clock(clock);
     return picks;
   }
 
@@ -169,11 +161,11 @@ TEST_F(FieldLoad, EachQuarterGetsTheSegmentItsDrawPicksInOrder) {
 
 TEST_F(FieldLoad, TheSameClockGivesTheSameLevel) {
   for (int s = 1; s <= 4; s++) dir.write("data/Seg-" + std::to_string(s), pattern_segment(s));
-  start_generator(987654321);
+  fix_clock(987654321);
   field_load();
   std::vector<int32_t> first(field, field + FIELD_WIDTH * FIELD_HEIGHT);
   std::vector<int> first_picks = logged_picks();
-  start_generator(987654321);
+  fix_clock(987654321);
   field_load();
   EXPECT_EQ(std::vector<int32_t>(field, field + FIELD_WIDTH * FIELD_HEIGHT), first);
   EXPECT_EQ(logged_picks(), first_picks);

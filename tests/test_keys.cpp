@@ -3,15 +3,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "colors.h"
-#include "crandom.h"
 #include "ctimer.h"
 #include "field.h"
 #include "game.h"
@@ -21,61 +18,29 @@
 
 namespace {
 
-// Key presses waiting in the library's buffer, as readkey() returns them.
-std::deque<int> keyq;
-int queued_keypressed() { return !keyq.empty(); }
-int queued_readkey() {
-  int k = keyq.front();
-  keyq.pop_front();
-  return k;
-}
 void type(std::initializer_list<int> scancodes) {
-  for (int s : scancodes) keyq.push_back(s << 8 | 'a');  // the character must not matter
+  for (int s : scancodes) key_queue.push_back(s << 8 | 'a');  // the character must not matter
 }
 
-std::vector<int> sounds;
-void record_sound(int index) { sounds.push_back(index); }
 int shot_sounds() {
   int n = 0;
   for (int s : sounds) n += s == SND_SHOOT || s == SND_KILL || s == SND_VANISH;
   return n;
 }
 
-uint64_t fixed_clock() { return 1234567; }
-
-// A segment with a start marker in its top-left corner, a diagonal track
-// below it and open ground everywhere else.
-std::string diagonal_segment() {
-  std::string s = "$...............\n";
-  for (int r = 1; r < 16; r++) s += std::string(r, '.') + "\\" + std::string(15 - r, '.') + "\n";
-  return s;
-}
-
-int count_levels(const std::string &log) {
-  int n = 0;
-  for (size_t p = 0; (p = log.find("Making a new level", p)) != std::string::npos; p++) n++;
-  return n;
-}
-
 class Keys : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool up = false;
-    if (!up) {
-      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-      install_keyboard_hooks(queued_keypressed, queued_readkey);
-      up = true;
-    }
+    start_headless_allegro();
+    use_key_queue();
   }
 
   void SetUp() override {
-    keyq.clear();
+    key_queue.clear();
     key_shifts = 0;
     sounddisabled = 1;
-    sound_play_hook = record_sound;
-    sounds.clear();
-    ctimer_set_clock(fixed_clock);
-    crandom_reset();
+    record_sounds();
+    fix_clock(1234567);
     titlescreen = 1;
     gameover = 0;
     paused = 0;
@@ -87,7 +52,7 @@ class Keys : public ::testing::Test {
     dir.enter();
   }
   void TearDown() override {
-    sound_play_hook = nullptr;
+    stop_recording_sounds();
     ctimer_set_clock(nullptr);
     paused = 0;
   }
@@ -114,19 +79,19 @@ class Keys : public ::testing::Test {
 TEST_F(Keys, TitleScreenEscapeQuitsSpaceStartsOtherKeysDoNothing) {
   type({KEY_A, KEY_W, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_UP, KEY_Q, KEY_5_PAD});
   readkeys();
-  EXPECT_TRUE(keyq.empty());
+  EXPECT_TRUE(key_queue.empty());
   EXPECT_EQ(titlescreen, 1);
   EXPECT_EQ(gameover, 0);
   EXPECT_EQ(paused, 0);
   EXPECT_TRUE(sounds.empty());
-  EXPECT_EQ(count_levels(log()), 0);
+  EXPECT_EQ(count_level_records(log()), 0);
 
   type({KEY_SPACE});
   readkeys();
   EXPECT_EQ(titlescreen, 0);
   EXPECT_EQ(gameover, 0);
   EXPECT_EQ(timetics, LEVEL_TIME);
-  EXPECT_EQ(count_levels(log()), 1);
+  EXPECT_EQ(count_level_records(log()), 1);
 
   titlescreen = 1;
   type({KEY_ESC});
@@ -175,7 +140,7 @@ TEST_F(Keys, TurnKeysSetThePreferenceOtherGameKeysDoNothing) {
   train_rec before = train;
   type({KEY_UP, KEY_DOWN, KEY_Q, KEY_ENTER, KEY_TAB, KEY_7_PAD});
   readkeys();
-  EXPECT_TRUE(keyq.empty());
+  EXPECT_TRUE(key_queue.empty());
   EXPECT_EQ(memcmp(&before, &train, sizeof train), 0);
   EXPECT_EQ(numbullets, 0);
   EXPECT_EQ(titlescreen, 0);
@@ -195,7 +160,7 @@ TEST_F(Keys, FireAndTurnKeysAreDroppedWhileWrecked) {
   EXPECT_EQ(numbullets, 0);
   EXPECT_TRUE(sounds.empty());
   // Dropped, not kept for when the train runs again.
-  EXPECT_TRUE(keyq.empty());
+  EXPECT_TRUE(key_queue.empty());
   train.crashed = 0;
   readkeys();
   EXPECT_EQ(train.turnpref, 0);
@@ -222,7 +187,7 @@ TEST_F(Keys, SpaceThenFireOnTheTitleScreenStartsALevelAndFires) {
   type({KEY_SPACE, KEY_W});
   readkeys();
   EXPECT_EQ(titlescreen, 0);
-  EXPECT_EQ(count_levels(log()), 1);
+  EXPECT_EQ(count_level_records(log()), 1);
   // The fire key met the game table: the new train has thrown its acorn.
   EXPECT_EQ(train.loaded, 0);
   EXPECT_EQ(shot_sounds(), 1);
@@ -238,7 +203,7 @@ TEST_F(Keys, EscapeThenSpaceInTheGameStartsANewLevelAtOnce) {
   type({KEY_ESC, KEY_SPACE});
   readkeys();
   EXPECT_EQ(titlescreen, 0);
-  EXPECT_EQ(count_levels(log()), 2);
+  EXPECT_EQ(count_level_records(log()), 2);
   EXPECT_EQ(timetics, LEVEL_TIME);
   // The theme was reset on the way through the title screen, so the new
   // level shows the first theme again instead of the next one.
@@ -255,7 +220,7 @@ TEST_F(Keys, SpaceInTheGamePausesAndLaterKeysAreStillHandled) {
   EXPECT_EQ(train.turnpref, 0);
   EXPECT_EQ(numbullets, 1);
   EXPECT_EQ(bullets[0].vdir, 1);
-  EXPECT_TRUE(keyq.empty());
+  EXPECT_TRUE(key_queue.empty());
 }
 
 TEST_F(Keys, SpaceDuringTimeOverReplaysTheLevelInsteadOfPausing) {
@@ -275,7 +240,7 @@ TEST_F(Keys, SpaceDuringTimeOverReplaysTheLevelInsteadOfPausing) {
   EXPECT_EQ(train.y, 1);
   EXPECT_EQ(train.x, 1);
   EXPECT_EQ(timetics, LEVEL_TIME);
-  EXPECT_EQ(count_levels(log()), 1) << "the same field, not a new one";
+  EXPECT_EQ(count_level_records(log()), 1) << "the same field, not a new one";
 }
 
 TEST_F(Keys, EnterWithoutAltDoesNothingOnEitherScreen) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,23 +200,16 @@ TEST_F(LevelFlow, ReplayKeepsTheFieldAndSendsTheTrainBackFromItsStart) {
   }
 }
 
-// Keys for the logic step, as the library's keyboard would deliver them.
-std::deque<int> typed;
-int fake_keypressed() { return !typed.empty(); }
-int fake_readkey() {
-  int k = typed.front();
-  typed.pop_front();
-  return k;
-}
+// One logic step with one key press in it, which it must read.
 void press(int scancode) {
-  typed.push_back(scancode << 8);
+  key_queue.push_back(scancode << 8);
   game_run_logic_frame();
-  ASSERT_TRUE(typed.empty());
+  ASSERT_TRUE(key_queue.empty());
 }
 
 TEST_F(LevelFlow, ThemesAlternatePerLevelAndAGameFromTheTitleStartsWithThemeZero) {
   write_segments({Markers{{0, 0}}});
-  install_keyboard_hooks(fake_keypressed, fake_readkey);
+  use_key_queue();
   struct Step {
     const char *what;
     void (*act)();

@@ -4,16 +4,13 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "colors.h"
-#include "crandom.h"
 #include "ctimer.h"
 #include "field.h"
 #include "game.h"
@@ -23,15 +20,8 @@
 
 namespace {
 
-std::deque<int> keyq;
-int queued_keypressed() { return !keyq.empty(); }
-int queued_readkey() {
-  int k = keyq.front();
-  keyq.pop_front();
-  return k;
-}
 void type(std::initializer_list<int> scancodes) {
-  for (int s : scancodes) keyq.push_back(s << 8);
+  for (int s : scancodes) key_queue.push_back(s << 8);
 }
 
 // Every effect asked for, with the clock as it stood at that moment.
@@ -43,8 +33,6 @@ std::vector<int> clock_when(int index) {
     if (i == index) out.push_back(t);
   return out;
 }
-
-uint64_t fixed_clock() { return 7654321; }
 
 std::string segment_of(const std::vector<std::string> &rows) {
   std::string s;
@@ -82,22 +70,17 @@ std::vector<int> field_copy() { return std::vector<int>(field, field + FIELD_WID
 class Logic : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool up = false;
-    if (!up) {
-      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-      install_keyboard_hooks(queued_keypressed, queued_readkey);
-      up = true;
-    }
+    start_headless_allegro();
+    use_key_queue();
   }
 
   void SetUp() override {
-    keyq.clear();
+    key_queue.clear();
     key_shifts = 0;
     sounddisabled = 1;
     sound_play_hook = record_sound;
     heard.clear();
-    ctimer_set_clock(fixed_clock);
-    crandom_reset();
+    fix_clock(7654321);
     titlescreen = 1;
     gameover = 0;
     paused = 0;

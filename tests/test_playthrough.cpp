@@ -3,16 +3,13 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "crandom.h"
 #include "ctimer.h"
 #include "field.h"
 #include "game.h"
@@ -23,16 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::deque<int> typed;  // scancodes waiting to be read
-int key_waiting() { return !typed.empty(); }
-int next_key() {
-  int k = typed.front();
-  typed.pop_front();
-  return k << 8;
-}
-
-uint64_t clock_value;
-uint64_t fixed_clock() { return clock_value; }
+void type(int scancode) { key_queue.push_back(scancode << 8); }
 
 // Fire keys by throw code (1 left, 2 right, 3 down, 4 up), one row per key group.
 const int fire_keys[3][5] = {
@@ -59,9 +47,9 @@ class Player {
         best_distance = d;
       }
     }
-    if (best) typed.push_back(fire_keys[shots_++ % 3][best]);
+    if (best) type(fire_keys[shots_++ % 3][best]);
     // Now and then change the side the train takes at junctions.
-    if (gen_() % 150 == 0) typed.push_back(gen_() % 2 ? KEY_LEFT : KEY_RIGHT);
+    if (gen_() % 150 == 0) type(gen_() % 2 ? KEY_LEFT : KEY_RIGHT);
   }
 
   int shots() const { return shots_; }
@@ -88,34 +76,29 @@ int level_records() {
   std::ifstream in("log.txt");
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string log = ss.str();
-  int n = 0;
-  for (size_t p = 0; (p = log.find("Making a new level", p)) != std::string::npos; p++) n++;
-  return n;
+  return count_level_records(ss.str());
 }
 
 class Playthrough : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    install_keyboard_hooks(key_waiting, next_key);
+    start_headless_allegro();
+    use_key_queue();
   }
   void SetUp() override {
     sounddisabled = 1;
-    typed.clear();
+    key_queue.clear();
   }
   void TearDown() override { ctimer_set_clock(nullptr); }
 
   // Starts the game from the title screen and plays until the next level
   // begins.  Fails when that does not happen within a bound of steps.
   void play_one_level(uint64_t seed) {
-    clock_value = seed;
-    ctimer_set_clock(fixed_clock);
-    crandom_reset();
+    fix_clock(seed);
     Player player((unsigned)seed);
 
     titlescreen = 1;
-    typed.push_back(KEY_SPACE);
+    type(KEY_SPACE);
     game_run_logic_frame();
     ASSERT_EQ(titlescreen, 0);
     ASSERT_EQ(level_records(), 1);
@@ -127,7 +110,7 @@ class Playthrough : public ::testing::Test {
       player.play();
       int living = numlivingmonsters;
       game_run_logic_frame();
-      ASSERT_TRUE(typed.empty());
+      ASSERT_TRUE(key_queue.empty());
       if (numlivingmonsters < living) kills += living - numlivingmonsters;
       if (numlivingmonsters <= living) continue;
       if (level_records() == 1) {  // TIME OVER ran out: the same field again
@@ -156,17 +139,6 @@ class Playthrough : public ::testing::Test {
            << " restarts, " << player.shots() << " shots";
   }
 };
-
-// Start marker top left and a diagonal track: the train shuttles along the
-// diagonal between two reflectors, with open ground on both sides.
-std::string diagonal_segment() {
-  std::string s;
-  for (int y = 0; y < SEGMENT_SIZE; y++) {
-    for (int x = 0; x < SEGMENT_SIZE; x++) s += y == x ? (y == 0 ? '$' : '\\') : '.';
-    s += '\n';
-  }
-  return s;
-}
 
 TEST_F(Playthrough, AFixtureLevelIsWonWithKeysAlone) {
   for (uint64_t seed : {1ull, 2ull, 3ull}) {

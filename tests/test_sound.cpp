@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -228,26 +227,10 @@ void lend_unix_sound_support() {
 
 // --- Keys ---------------------------------------------------------------------
 
-std::deque<int> keyq;
-int queued_keypressed() { return !keyq.empty(); }
-int queued_readkey() {
-  int k = keyq.front();
-  keyq.pop_front();
-  return k;
-}
-
 // One logic step with one key press in it.
 void press(int scancode) {
-  keyq.push_back(scancode << 8);
+  key_queue.push_back(scancode << 8);
   game_run_logic_frame();
-}
-
-// A level made of one segment: a start marker in the corner and a diagonal
-// track over open ground.
-std::string segment() {
-  std::string s = "$...............\n";
-  for (int r = 1; r < 16; r++) s += std::string(r, '.') + "\\" + std::string(15 - r, '.') + "\n";
-  return s;
 }
 
 // --- What the stream gets -----------------------------------------------------
@@ -532,14 +515,14 @@ class Sound : public ::testing::Test {
   static Stream heard_at_start;
 
   static void SetUpTestSuite() {
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-    install_keyboard_hooks(queued_keypressed, queued_readkey);
+    start_headless_allegro();
+    use_key_queue();
     lend_unix_sound_support();
     home = new TempDir;
     dir = new TempDir;
     use_discarding_device(*home);
     write_data(*dir);
-    dir->write("data/Seg-1", segment());
+    dir->write("data/Seg-1", diagonal_segment());
     dir->enter();
     sound_init();
     ASSERT_EQ(soundinited, 1) << "no sound device: " << allegro_error;
@@ -556,7 +539,7 @@ class Sound : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(soundinited, 1);
     module_end = -1;
-    keyq.clear();
+    key_queue.clear();
     key_shifts = 0;
     // Back on the title screen with its music running from the start.
     sound_start();

@@ -22,11 +22,6 @@ namespace {
 
 // --- Fixtures ---------------------------------------------------------------
 
-void fill(int code) {
-  for (int y = 1; y <= FIELD_HEIGHT; y++)
-    for (int x = 1; x <= FIELD_WIDTH; x++) field_set(y, x, code);
-}
-
 // Draws rows of tile characters with their top-left corner at (top, left),
 // wrapping at the edges.
 void draw(int top, int left, std::initializer_list<const char *> rows) {
@@ -61,48 +56,20 @@ int region_size(int y, int x) {
   return n;
 }
 
-uint64_t clock_value;
-uint64_t fixed_clock() { return clock_value; }
-
-// Makes the draws of rnd() repeatable: the generator seeds itself from this
-// clock value on its next use.
-void seed(uint64_t t) {
-  clock_value = t;
-  ctimer_set_clock(fixed_clock);
-  crandom_reset();
-}
-
-std::vector<int> sounds;
-void record_sound(int index) { sounds.push_back(index); }
-
-monster_rec squirrel(int y, int x, int vdir, int hdir, int steps, int alive = 1) {
-  return {y, x, hdir, vdir, alive, steps};
-}
-
-void set_squirrels(std::initializer_list<monster_rec> list) {
-  nummonsters = 0;
-  numlivingmonsters = 0;
-  for (const monster_rec &m : list) {
-    monsters[nummonsters++] = m;
-    if (m.alive > 0) numlivingmonsters++;
-  }
-}
-
 class Squirrels : public ::testing::Test {
  protected:
   void SetUp() override {
     sounddisabled = 1;
-    sounds.clear();
-    sound_play_hook = record_sound;
-    seed(12345);
-    fill(TILE_EMPTY);
+    record_sounds();
+    fix_clock(12345);
+    fill_field(TILE_EMPTY);
     nummonsters = numlivingmonsters = numbullets = 0;
     // A hang is a failure too: placement must not loop for ever.
     alarm(120);
   }
   void TearDown() override {
     alarm(0);
-    sound_play_hook = nullptr;
+    stop_recording_sounds();
     ctimer_set_clock(nullptr);
   }
 };
@@ -110,7 +77,7 @@ class Squirrels : public ::testing::Test {
 // --- openingsize -------------------------------------------------------------
 
 TEST_F(Squirrels, OpeningSizeIsZeroForNoBudgetOrNoGroundAndLeavesTheNextSearchIntact) {
-  fill(TILE_DASH);
+  fill_field(TILE_DASH);
   draw(10, 10, {"...", ".|.", "..."});  // a ring of 8 around a track tile
   EXPECT_EQ(openingsize(10, 10, 100), 8);
   EXPECT_EQ(openingsize(10, 10, 0), 0);
@@ -155,15 +122,15 @@ TEST_F(Squirrels, OpeningSizeWrapsAcrossRowAndColumn32) {
       {"position given outside the field", {{1, 32}, {2, 32}}, 33, 0, 2},
   };
   for (const Case &c : cases) {
-    fill(TILE_BAR);
+    fill_field(TILE_BAR);
     for (auto [y, x] : c.open) field_set(y, x, TILE_EMPTY);
     EXPECT_EQ(openingsize(c.y, c.x, 100), c.expected) << c.what;
   }
   // A whole row of open ground wraps into a ring of 32.
-  fill(TILE_BAR);
+  fill_field(TILE_BAR);
   draw(32, 1, {"................................"});
   EXPECT_EQ(openingsize(32, 17, 1000), 32);
-  fill(TILE_EMPTY);
+  fill_field(TILE_EMPTY);
   EXPECT_EQ(openingsize(32, 32, 1024), 1024);
   EXPECT_EQ(openingsize(32, 32, 1023), 1023);
 }
@@ -262,7 +229,7 @@ std::vector<Placed> placed_squirrels() {
 
 // Open ground in pockets of one and two tiles, and one larger region.
 void pocket_field() {
-  fill(TILE_PLUS);
+  fill_field(TILE_PLUS);
   for (int y = 2; y <= 30; y += 4)
     for (int x = 2; x <= 30; x += 4) field_set(y, x, TILE_EMPTY);
   for (int y = 4; y <= 28; y += 8)
@@ -276,10 +243,10 @@ TEST_F(Squirrels, PlacementDrawsRowColumnThenOpeningOrHeading) {
     void (*make)();
   };
   const Fixture fixtures[] = {
-      {"open field", [] { fill(TILE_EMPTY); }},
+      {"open field", [] { fill_field(TILE_EMPTY); }},
       {"pockets", pocket_field},
       {"diagonal tracks", [] {
-         fill(TILE_EMPTY);
+         fill_field(TILE_EMPTY);
          for (int i = 1; i <= 32; i++) field_set(i, i, TILE_BACKSLASH);
          for (int i = 1; i <= 32; i++) field_set(i, clipx(i + 16), TILE_BACKSLASH);
        }},
@@ -288,12 +255,12 @@ TEST_F(Squirrels, PlacementDrawsRowColumnThenOpeningOrHeading) {
   for (const Fixture &f : fixtures) {
     f.make();
     for (uint64_t t : {1ull, 99ull, 123456789ull, 0x7fffffffull, 1700000000123456ull}) {
-      seed(t);
+      fix_clock(t);
       std::vector<int> needs;
       std::vector<Placed> expected = model_placement(16, &needs);
       for (int need : needs) saw_lowered_need |= need < 3;
       int after_model = rnd(1000000);
-      seed(t);
+      fix_clock(t);
       setup_monsters(16);
       EXPECT_EQ(nummonsters, 16);
       EXPECT_EQ(numlivingmonsters, 16);
@@ -308,16 +275,16 @@ TEST_F(Squirrels, PlacementDrawsRowColumnThenOpeningOrHeading) {
 TEST_F(Squirrels, PlacementRefusesASmallPocketWhileTheNeedIsThree) {
   for (uint64_t t : {5ull, 77ull, 31337ull, 424242ull}) {
     // Find the first tile that placement will try, and make it a pocket.
-    seed(t);
+    fix_clock(t);
     int y = rnd(32) + 1;
     int x = rnd(32) + 1;
     for (const char *pocket : {".", ".."}) {
-      fill(TILE_EMPTY);
+      fill_field(TILE_EMPTY);
       draw(y - 1, x - 1, {"----", "-", "----"});
       draw(y, x, {pocket});
       draw(y, x + (int)strlen(pocket), {"-"});
       ASSERT_EQ(region_size(y, x), (int)strlen(pocket));
-      seed(t);
+      fix_clock(t);
       setup_monsters(1);
       ASSERT_EQ(nummonsters, 1);
       EXPECT_FALSE(monsters[0].y == y && monsters[0].x == x)
@@ -333,13 +300,13 @@ TEST_F(Squirrels, PlacementLowersItsNeedUntilThePocketsFit) {
     int width;  // of every pocket
   };
   for (const Case &c : {Case{"single tiles", 1}, Case{"pairs", 2}}) {
-    fill(TILE_BAR);
+    fill_field(TILE_BAR);
     int pockets = 0;
     for (int y = 2; y <= 32 && pockets < 20; y += 2)
       for (int x = 2; x + c.width <= 32 && pockets < 20; x += c.width + 1, pockets++)
         draw(y, x, {c.width == 1 ? "." : ".."});
     for (uint64_t t : {3ull, 4ull, 5ull}) {
-      seed(t);
+      fix_clock(t);
       setup_monsters(16);
       ASSERT_EQ(nummonsters, 16) << c.what;
       for (int i = 0; i < 16; i++)
@@ -350,10 +317,10 @@ TEST_F(Squirrels, PlacementLowersItsNeedUntilThePocketsFit) {
 
 TEST_F(Squirrels, PlacementPutsEverySquirrelOnItsOwnOpenTile) {
   // Exactly sixteen open tiles: every one must be taken once.
-  fill(TILE_STAR);
+  fill_field(TILE_STAR);
   draw(31, 31, {"....", "....", "....", "...."});  // wraps into the corners
   for (uint64_t t : {1ull, 2ull, 3ull, 4ull, 5ull, 6ull}) {
-    seed(t);
+    fix_clock(t);
     setup_monsters(16);
     ASSERT_EQ(nummonsters, 16);
     std::vector<std::pair<int, int>> tiles;
@@ -370,9 +337,9 @@ TEST_F(Squirrels, PlacementPutsEverySquirrelOnItsOwnOpenTile) {
 
 TEST_F(Squirrels, PlacementOfNoneDrawsNothing) {
   set_squirrels({squirrel(1, 1, 0, 1, -1)});
-  seed(8);
+  fix_clock(8);
   int first = rnd(1000);
-  seed(8);
+  fix_clock(8);
   setup_monsters(0);
   EXPECT_EQ(nummonsters, 0);
   EXPECT_EQ(numlivingmonsters, 0);
@@ -380,14 +347,14 @@ TEST_F(Squirrels, PlacementOfNoneDrawsNothing) {
 }
 
 TEST(SquirrelsDeathTest, PlacementWithoutEnoughOpenGroundStops) {
-  fill(TILE_DASH);
+  fill_field(TILE_DASH);
   draw(1, 1, {"..............."});  // fifteen
   EXPECT_EXIT(setup_monsters(16), ::testing::ExitedWithCode(1),
               "Not enough open ground on this level for 16 squirrels");
 }
 
 TEST(SquirrelsDeathTest, MoreThanTheTableHoldsStops) {
-  fill(TILE_EMPTY);
+  fill_field(TILE_EMPTY);
   EXPECT_EXIT(setup_monsters(MAXMONSTERS + 1), ::testing::ExitedWithCode(1), "Too many monsters");
 }
 
@@ -416,13 +383,13 @@ void expect_apart(int phase) {
 
 TEST_F(Squirrels, CrowdedSquirrelsNeverMeetAndNeverLeaveOpenGround) {
   // A small open area, cut by tracks and wrapping over both edges, packed full.
-  fill(TILE_DASH);
+  fill_field(TILE_DASH);
   const char *area[] = {"........", "..|..-..", "........", ".*....x.",
                         "...##...", "........", "..+.....", "........"};
   for (int r = 0; r < 8; r++) draw(29 + r, 29, {area[r]});
   std::mt19937 gen(99);
   for (uint64_t t : {11ull, 12ull, 13ull}) {
-    seed(t);
+    fix_clock(t);
     setup_monsters(40);
     for (int phase = 1; phase <= 3000; phase++) {
       std::vector<monster_rec> before(monsters, monsters + nummonsters);
@@ -466,11 +433,11 @@ TEST_F(Squirrels, ABoxedInSquirrelTurnsEverySecondPhaseAndStays) {
        {squirrel(11, 11, 0, 1, -1), squirrel(11, 12, 0, -1, -1), squirrel(11, 13, 0, -1, -1)}, 1},
   };
   for (const Case &c : cases) {
-    fill(TILE_EMPTY);
+    fill_field(TILE_EMPTY);
     draw(c.top, c.left, c.rows);
     set_squirrels(c.table);
     for (uint64_t t : {21ull, 22ull}) {
-      seed(t);
+      fix_clock(t);
       for (int i = 0; i < nummonsters; i++) monsters[i].steps = -1;
       for (int phase = 1; phase <= 200; phase++) {
         monster_rec before = monsters[c.watched];
@@ -494,7 +461,7 @@ TEST_F(Squirrels, AFreeSquirrelKeepsItsHeadingUnlessTheWhimDrawIsZero) {
   int kept = 0, turned = 0;
   for (uint64_t t = 1; t <= 60; t++) {
     set_squirrels({squirrel(16, 16, 0, -1, -1)});
-    seed(t);
+    fix_clock(t);
     int v = 0, h = -1, steps = 0;
     if (rnd(4) == 0) {
       int r;
@@ -505,7 +472,7 @@ TEST_F(Squirrels, AFreeSquirrelKeepsItsHeadingUnlessTheWhimDrawIsZero) {
       steps = -2;
     }
     int next = rnd(1000000);
-    seed(t);
+    fix_clock(t);
     movemonsters();
     EXPECT_EQ(monsters[0].vdir, v) << "clock " << t;
     EXPECT_EQ(monsters[0].hdir, h) << "clock " << t;
@@ -525,7 +492,7 @@ TEST_F(Squirrels, WalkingOffAnEdgeComesInAtTheOther) {
       {5, 32, 0, 1, 5, 1}, {5, 1, 0, -1, 5, 32}, {32, 7, 1, 0, 1, 7}, {1, 7, -1, 0, 32, 7}};
   for (const Case &c : cases) {
     // Open ground only on the tile and across the edge: no other way out.
-    fill(TILE_BAR);
+    fill_field(TILE_BAR);
     field_set(c.y, c.x, TILE_EMPTY);
     field_set(c.to_y, c.to_x, TILE_EMPTY);
     set_squirrels({squirrel(c.y, c.x, c.vdir, c.hdir, -1)});
@@ -542,22 +509,7 @@ TEST_F(Squirrels, WalkingOffAnEdgeComesInAtTheOther) {
 
 // --- Winning a level in the squirrel phase -----------------------------------
 
-// Sixteen columns of open ground beside a start marker and a diagonal track.
-std::string open_segment() {
-  std::string s;
-  for (int y = 0; y < SEGMENT_SIZE; y++) {
-    for (int x = 0; x < SEGMENT_SIZE; x++) s += y == x ? (y == 0 ? '$' : '\\') : '.';
-    s += '\n';
-  }
-  return s;
-}
-
-int level_records(const TempDir &dir) {
-  std::string log = dir.read("log.txt");
-  int n = 0;
-  for (size_t p = 0; (p = log.find("Making a new level", p)) != std::string::npos; p++) n++;
-  return n;
-}
+int level_records(const TempDir &dir) { return count_level_records(dir.read("log.txt")); }
 
 TEST_F(Squirrels, TheLevelEndsWhenADyingCountdownRunsOutWithNoneLeftAlive) {
   struct Case {
@@ -576,9 +528,9 @@ TEST_F(Squirrels, TheLevelEndsWhenADyingCountdownRunsOutWithNoneLeftAlive) {
   };
   for (const Case &c : cases) {
     TempDir dir;
-    dir.write("data/Seg-1", open_segment());
+    dir.write("data/Seg-1", diagonal_segment());
     dir.enter();
-    fill(TILE_EMPTY);
+    fill_field(TILE_EMPTY);
     nummonsters = 0;
     for (const monster_rec &m : c.table) monsters[nummonsters++] = m;
     numlivingmonsters = 0;
@@ -606,7 +558,7 @@ TEST_F(Squirrels, TheLevelEndsWhenADyingCountdownRunsOutWithNoneLeftAlive) {
 
 TEST_F(Squirrels, AnEmptyCountdownWithSquirrelsStillAliveEndsNothing) {
   TempDir dir;
-  dir.write("data/Seg-1", open_segment());
+  dir.write("data/Seg-1", diagonal_segment());
   dir.enter();
   set_squirrels({squirrel(20, 3, 0, 1, -1, -1), squirrel(9, 9, 0, 1, -4)});
   movemonsters();

@@ -10,6 +10,7 @@
 #include "field.h"
 #include "game.h"
 #include "sound.h"
+#include "support.h"
 
 namespace {
 
@@ -56,18 +57,14 @@ int code(char c) {
   return p ? int(p - symbols) : TILE_EMPTY;
 }
 
-std::vector<int> sounds;
-void record_sound(int index) { sounds.push_back(index); }
-
 class Steering : public ::testing::Test {
  protected:
   void SetUp() override {
     sounddisabled = 1;
-    sound_play_hook = record_sound;
-    sounds.clear();
+    record_sounds();
     fill('.');
   }
-  void TearDown() override { sound_play_hook = nullptr; }
+  void TearDown() override { stop_recording_sounds(); }
 
   static void fill(char c) {
     for (int y = 1; y <= FIELD_HEIGHT; y++)
