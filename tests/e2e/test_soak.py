@@ -24,7 +24,6 @@ nothing but whole records that match the segment files.
 
 import os
 import random
-import re
 import subprocess
 import sys
 import time
@@ -44,12 +43,15 @@ SAMPLE_EVERY = 5.0       # seconds between looks at memory and sound
 SANITIZER_SIGNS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "Assertion", "AddressSanitizer:DEADLYSIGNAL")
 EXIT_TIMEOUT = 60        # the sanitized binary takes its time to exit
-# The address sanitizer holds freed memory back from reuse (its quarantine,
-# 256 MB by default), and the game library's X input thread frees some
-# 13 KiB of server replies a second, so under the default resident memory
-# climbs for hours without any leak.  A quarantine of 1 MB still catches a
-# use of freshly freed memory, and fills up within the first minute or so.
-ASAN_OPTIONS = "detect_leaks=0:quarantine_size_mb=1:thread_local_quarantine_size_kb=64"
+# The address sanitizer holds freed memory back from reuse (its quarantine),
+# and hands recycled memory out from ever new places; since the game
+# library's X input thread frees some 13 KiB of server replies a second,
+# resident memory then creeps up for hours, by about 1.5 MiB in ten
+# minutes, where the same run without the sanitizers stays flat to the KiB.
+# With no quarantine it stays flat too, and the sanitizer still sees every
+# access past the end of a block and every use of a freed block that has
+# not been handed out again.
+ASAN_OPTIONS = "detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
 SCREEN_CHANGE = 15       # seconds a key press is given to show on the screen
 
 # What the screens look like, in the library's default palette.
@@ -62,6 +64,7 @@ PRESS_SPACE_BAND = (0, 308, harness.FRAME_W, 8)
 TIME_OVER_TEXT = "   T I M E   O V E R   "
 
 TITLE, PLAYING, TIME_OVER, PAUSED = "title", "playing", "time over", "paused"
+SQUIRRELS = 16
 
 FIRE = {"up": ("w", "u", "KP_8"), "down": ("s", "j", "KP_2", "KP_5"),
         "left": ("a", "h", "KP_4"), "right": ("d", "k", "KP_6")}
@@ -100,16 +103,50 @@ def radar_dots(frame):
             if frame.pixel(x, y) == LIGHT_RED]
 
 
-def aim(dots):
-    """The way to the nearest squirrel straight in line with the train."""
+def current_field(log):
+    """The field of the level assembled last, as the log shows it: 32 rows
+    of tile characters; None while the log holds no whole record."""
+    start = log.rfind(logcheck.HEADER)
+    rows = log[start:].split("\n")[5:5 + logcheck.SIZE] if start >= 0 else []
+    if len(rows) < logcheck.SIZE or any(len(r) != logcheck.SIZE for r in rows):
+        return None
+    return rows
+
+
+def tile(field, y, x):
+    return field[y % logcheck.SIZE][x % logcheck.SIZE]
+
+
+def train_places(field, dots):
+    """Every tile (y, x) the train may be on: a track tile from which each
+    squirrel on the radar stands on open ground."""
+    dots = [d for d in dots if d != (0, 0)]
+    return [(y, x) for y in range(logcheck.SIZE) for x in range(logcheck.SIZE)
+            if tile(field, y, x) != "." and
+            all(tile(field, y + dy, x + dx) == "." for dx, dy in dots)]
+
+
+def clear_way(field, place, dx, dy):
+    """Whether an acorn thrown from place towards the squirrel at (dx, dy)
+    flies over open ground all the way."""
+    y, x = place
+    n = abs(dx) + abs(dy)
+    sx, sy = dx // n, dy // n
+    return all(tile(field, y + k * sy, x + k * sx) == "." for k in range(1, n + 1))
+
+
+def aim(dots, field=None):
+    """The way to the nearest squirrel straight in line with the train; with
+    the level's field known, only one that an acorn can reach."""
+    places = train_places(field, dots) if field else []
     best = None
     for dx, dy in dots:
-        if dx == 0 and dy != 0:
-            choice = (abs(dy), "up" if dy < 0 else "down")
-        elif dy == 0 and dx != 0:
-            choice = (abs(dx), "left" if dx < 0 else "right")
-        else:
+        if (dx == 0) == (dy == 0):
             continue
+        if places and not all(clear_way(field, p, dx, dy) for p in places):
+            continue
+        way = ("up" if dy < 0 else "down") if dx == 0 else ("left" if dx < 0 else "right")
+        choice = (abs(dx) + abs(dy), way)
         best = min(best, choice) if best else choice
     return best[1] if best else None
 
@@ -179,6 +216,7 @@ class Monkey:
         self.pause_ends = None
         self.in_time_over = False
         self.levels_in_log = 0
+        self.fewest_squirrels = SQUIRRELS
 
     # Keys
 
@@ -303,7 +341,18 @@ class Monkey:
         elif r < 0.4:
             self.press(self.rng.choice(ALL_FIRE_KEYS + list(TURN_KEYS)), "keys refused at TIME OVER")
 
+    def count_squirrels(self, dots):
+        """Squirrels shot, as the radar shows them: the count drops with
+        each, and is back at 16 once a level begins or begins again.  (A
+        squirrel shot during TIME OVER, or the last of a level, may be
+        missed.)"""
+        if len(dots) > self.fewest_squirrels:
+            self.stats["squirrels shot"] += SQUIRRELS - self.fewest_squirrels
+        self.fewest_squirrels = len(dots)
+
     def on_playing(self, frame, now):
+        dots = radar_dots(frame)
+        self.count_squirrels(dots)
         levels = self.log_levels()
         if levels > self.levels_in_log:  # won: the next level began by itself
             self.levels_in_log = levels
@@ -325,7 +374,7 @@ class Monkey:
         elif r < 0.35:
             self.press(self.rng.choice(IDLE_KEYS))
         elif self.plan == "hunt":
-            way = aim(radar_dots(frame))
+            way = aim(dots, current_field(self.game.log_text() or ""))
             if way:
                 self.press(self.rng.choice(FIRE[way]), "aimed shots")
         elif self.plan == "abandon":
@@ -343,6 +392,7 @@ class Monkey:
         while time.monotonic() < self.until:
             self.step()
             self.watch.look()
+        self.stats["squirrels shot"] += SQUIRRELS - self.fewest_squirrels
 
     def finish(self):
         """Back to the title screen, a new level, and out: the game answers."""
