@@ -25,6 +25,7 @@ from harness import TITLE, Game, wait_until  # noqa: E402
 
 EXIT_TIMEOUT = 30
 LIGHT_GREEN = (85, 255, 85)  # the train's own dot in the middle of the radar
+LIGHT_RED = (255, 85, 85)    # a squirrel up and to the left of the train covers it
 RADAR_TRAIN = (473, 247)
 # How long one Space press is given to show its effect before it is tried
 # again: the first press may come before the game reads its keyboard.
@@ -156,7 +157,7 @@ FATAL = [
 
 
 def game_screen(frame):
-    return frame.pixel(*RADAR_TRAIN) == LIGHT_GREEN
+    return frame.pixel(*RADAR_TRAIN) in (LIGHT_GREEN, LIGHT_RED)
 
 
 def title_drawn(frame):

@@ -60,6 +60,9 @@ LIGHT_CYAN = (85, 255, 255)
 LIGHT_RED = (255, 85, 85)
 RADAR = (458, 232, 32, 32)
 RADAR_TRAIN = (473, 247)  # the train's own dot, in the radar's middle
+# A squirrel on the train's own tile is drawn one pixel right of and below
+# the train's dot, so a squirrel up and to the left covers that dot.
+RADAR_HOME = (474, 248)
 PRESS_SPACE_BAND = (0, 308, harness.FRAME_W, 8)
 TIME_OVER_TEXT = "   T I M E   O V E R   "
 
@@ -85,10 +88,14 @@ def letters_shown(frame, text, color):
                for i, letter in enumerate(text) if letter != " ")
 
 
+def game_screen(frame):
+    return frame.pixel(*RADAR_TRAIN) in (LIGHT_GREEN, LIGHT_RED)
+
+
 def screen_state(frame):
     if harness.pause_overlay_shown(frame):
         return PAUSED
-    if frame.pixel(*RADAR_TRAIN) == LIGHT_GREEN:
+    if game_screen(frame):
         return TIME_OVER if letters_shown(frame, TIME_OVER_TEXT, LIGHT_YELLOW) else PLAYING
     if frame.crop(*PRESS_SPACE_BAND).count(LIGHT_CYAN) > 100:
         return TITLE
@@ -98,7 +105,7 @@ def screen_state(frame):
 def radar_dots(frame):
     """Offsets in tiles from the train of every squirrel on the radar."""
     x0, y0, w, h = RADAR
-    return [(x - RADAR_TRAIN[0], y - RADAR_TRAIN[1])
+    return [(x - RADAR_HOME[0], y - RADAR_HOME[1])
             for y in range(y0, y0 + h) for x in range(x0, x0 + w)
             if frame.pixel(x, y) == LIGHT_RED]
 
@@ -311,7 +318,7 @@ class Monkey:
         self.press("space", "Space on the title screen")
         seen = self.wait_for((PLAYING, TIME_OVER, PAUSED), "a level")
         # A pause that came over the title screen shows no radar.
-        if seen is not None and seen[1].pixel(*RADAR_TRAIN) == LIGHT_GREEN:
+        if seen is not None and game_screen(seen[1]):
             self.stats["levels started"] += 1
             self.levels_in_log = self.log_levels()
             self.choose_plan(time.monotonic())
