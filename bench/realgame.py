@@ -33,9 +33,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("ZORV_BENCH_DIR", os.path.join(ROOT, "build-bench"))
 GAME = os.path.join(BUILD, "zorv-tivorak")
-STARTWATCH = os.path.join(BUILD, "bench", "startwatch")
-WINDOW_BENCH = os.path.join(BUILD, "bench", "zorv_bench_window")
-PHASES = os.path.join(BUILD, "bench", "startup_phases")
+STARTWATCH = os.path.join(BUILD, "startwatch")
+WINDOW_BENCH = os.path.join(BUILD, "zorv_bench_window")
+PHASES = os.path.join(BUILD, "startup_phases")
 
 ASOUNDRC = """pcm.!default {{
   type plug
