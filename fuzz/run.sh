@@ -16,7 +16,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
 cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d /tmp/zorv-fuzz-run-XXXXXX)
-echo "work folder: $work"
+echo "work folder (removed at the end unless something fails): $work"
 
 seed() {  # seed inputs for target $1 into folder $2
   case "$1" in
@@ -49,3 +49,4 @@ for t in "${targets[@]}"; do
   cp "$work/$t/merged"/* "fuzz/corpus/$t"/
   echo "fuzz_$t: $(ls "fuzz/corpus/$t" | wc -l) corpus files, $(du -sh "fuzz/corpus/$t" | cut -f1)"
 done
+rm -rf "$work"  # kept only when something failed
