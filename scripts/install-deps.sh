@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a set of needs asks for, and only those
-# that are missing.  Usage: scripts/install-deps.sh build|test|bench ...
+# that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
            libxmp-dev libopenmpt-dev)
-bench_pkgs=(libbenchmark-dev valgrind)
+bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
+fuzz_pkgs=(clang libclang-rt-dev)
 
 want=()
 for need in "$@"; do
@@ -14,6 +15,7 @@ for need in "$@"; do
     build) want+=("${build_pkgs[@]}") ;;
     test)  want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
     bench) want+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+    fuzz)  want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     *) echo "install-deps: unknown need '$need'" >&2; exit 2 ;;
   esac
 done
