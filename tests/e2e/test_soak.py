@@ -133,39 +133,29 @@ def train_places(field, dots):
             all(tile(field, y + dy, x + dx) == "." for dx, dy in dots)]
 
 
-WAYS = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}
-
-
-def open_run(field, place, sx, sy):
-    """How many tiles of open ground an acorn thrown from place crosses
-    before it meets something else; None when the row or column is open all
-    the way round, where an acorn would fly for ever and use up a slot."""
+def clear_way(field, place, dx, dy):
+    """Whether an acorn thrown from place towards the squirrel at (dx, dy)
+    flies over open ground all the way."""
     y, x = place
-    for k in range(1, logcheck.SIZE + 1):
-        if tile(field, y + k * sy, x + k * sx) != ".":
-            return k - 1
-    return None
+    n = abs(dx) + abs(dy)
+    sx, sy = dx // n, dy // n
+    return all(tile(field, y + k * sy, x + k * sx) == "." for k in range(1, n + 1))
 
 
 def aim(dots, field=None):
-    """Which way to fire.  With the level's field known: at the nearest
-    squirrel straight in line that an acorn can reach, or else along the
-    open way with a squirrel close beside it, which may step in.
-    Without it: at the nearest squirrel in line."""
+    """The way to the nearest squirrel straight in line with the train; with
+    the level's field known, only one that an acorn can reach."""
     places = train_places(field, dots) if field else []
     best = None
-    for way, (sx, sy) in WAYS.items():
-        runs = [open_run(field, p, sx, sy) for p in places] if places else [logcheck.SIZE]
-        if None in runs:
+    for dx, dy in dots:
+        if (dx == 0) == (dy == 0):
             continue
-        reach = min(runs)
-        for dx, dy in dots:
-            along, across = dx * sx + dy * sy, abs(dx * sy - dy * sx)
-            if not 1 <= along <= reach or across > (2 if places else 0):
-                continue
-            choice = (across, along, way)  # in line first, then the nearest
-            best = min(best, choice) if best else choice
-    return best[2] if best else None
+        if places and not all(clear_way(field, p, dx, dy) for p in places):
+            continue
+        way = ("up" if dy < 0 else "down") if dx == 0 else ("left" if dx < 0 else "right")
+        choice = (abs(dx) + abs(dy), way)
+        best = min(best, choice) if best else choice
+    return best[1] if best else None
 
 
 # --- The process from outside ----------------------------------------------------
@@ -298,9 +288,9 @@ class Monkey:
             plan = "sit out" if left > 150 else "abandon"
         else:
             plan = self.rng.choices(["abandon", "hunt", "sit out"],
-                                    [3, 5, 2 if left > 90 else 0])[0]
+                                    [4, 4, 2 if left > 90 else 0])[0]
         self.plan = plan
-        self.plan_ends = now + {"abandon": self.rng.uniform(4, 20), "hunt": 300,
+        self.plan_ends = now + {"abandon": self.rng.uniform(4, 20), "hunt": 150,
                                 "sit out": 130}[plan]
         self.stats["levels planned"] += 1
         self.stats["plan: " + plan] += 1
@@ -315,9 +305,7 @@ class Monkey:
         if state != PAUSED:
             self.pause_ends = None
         getattr(self, "on_" + state.replace(" ", "_"))(frame, now)
-        # A hunter must be quick: a squirrel stays in line for a moment only.
-        quick = state == PLAYING and self.plan == "hunt"
-        time.sleep(self.rng.uniform(0.0, 0.1) if quick else self.rng.uniform(0.05, 0.4))
+        time.sleep(self.rng.uniform(0.05, 0.4))
 
     def on_title(self, frame, now):
         r = self.rng.random()
@@ -382,13 +370,7 @@ class Monkey:
         if now >= self.plan_ends or now >= self.until:
             self.abandon()
             return
-        if self.plan == "hunt":
-            way = aim(dots, current_field(self.game.log_text() or ""))
-            if way:
-                self.press(self.rng.choice(FIRE[way]), "aimed shots")
-                return
-        # A hunter seldom stops to pause or switch the display.
-        r = self.rng.random() * (4 if self.plan == "hunt" else 1)
+        r = self.rng.random()
         if r < 0.04:
             self.press("space", "pauses")
             self.wait_for((PAUSED,), "the pause")
@@ -398,6 +380,10 @@ class Monkey:
             self.press(self.rng.choice(TURN_KEYS), "turns")
         elif r < 0.35:
             self.press(self.rng.choice(IDLE_KEYS))
+        elif self.plan == "hunt":
+            way = aim(dots, current_field(self.game.log_text() or ""))
+            if way:
+                self.press(self.rng.choice(FIRE[way]), "aimed shots")
         elif self.plan == "abandon":
             self.press(self.rng.choice(ALL_FIRE_KEYS), "shots")
 
