@@ -3,7 +3,7 @@
 # that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev)
+build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
            libxmp-dev libopenmpt-dev)
 bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
