@@ -97,7 +97,8 @@ ModPlugFile *loadmod(const char *path) {
   int cap = 0, len = 0, c;
   // Byte by byte, but without the stream's lock: once the library's threads
   // run, fgetc locks and unlocks it for every byte, and the three modules
-  // took a fifth of the start-up.  No other thread has this file.
+  // took a fifth of the start-up.  No other thread has this file.  len stays
+  // below cap, which xpnd never lets pass what an int can hold.
   while ((c = getc_unlocked(f)) != EOF) {
     buf = (char *)xpnd(buf, len, &cap, 1);
     buf[len++] = (char)c;
@@ -192,21 +193,29 @@ void sound_restartmusic() {
   reopen_stream();
 }
 
+// A piece that starts is heard, whatever stopped the music before: the
+// title after Escape from TIME OVER, or the next level won by an acorn still
+// in flight during TIME OVER.  Only a game pause holds the music where it is.
+static void start_piece() {
+  reseekmod();
+  reopen_stream();
+  soundstopped = 0;
+  voice_start(stream->voice);
+}
+
 void sound_nextmusic() {
   if (sounddisabled) return;
   assert(soundinited);
   if (playing == TITLE_MUSIC) playing = 1;
   playing = (playing + 1) % 2;
   assert(mods[playing] != NULL);
-  reseekmod();
-  reopen_stream();
+  start_piece();
 }
 
 void sound_playtitlemusic() {
   if (sounddisabled) return;
   playing = TITLE_MUSIC;
-  reseekmod();
-  reopen_stream();
+  start_piece();
 }
 
 // --- Start-up -------------------------------------------------------------------

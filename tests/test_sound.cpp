@@ -609,6 +609,35 @@ TEST_F(Sound, TimeOverStopsTheMusicAndTheReplayRestartsIt) {
   EXPECT_EQ(difference(next_buffers(2), module_start(file(1), 2)), "") << "not the same piece from its start";
 }
 
+// TIME OVER can also end without its replay: Escape goes to the title, and an
+// acorn still in flight may win the level.  The piece that starts then is
+// heard from its start, not fed nothing until some later pause ends.
+TEST_F(Sound, APieceStartedDuringTimeOverIsHeard) {
+  struct Case {
+    const char *what;
+    void (*leave)();
+    int module;
+  } cases[] = {
+      {"Escape to the title", [] { press(KEY_ESC); }, 2},
+      {"the level won by a late acorn", newlevel, 1},
+  };
+  for (const Case &c : cases) {
+    if (!titlescreen) press(KEY_ESC);
+    press(KEY_SPACE);  // the first level: module 0
+    ASSERT_EQ(playing, 0) << c.what;
+    timetics = 1;
+    game_run_logic_frame();
+    ASSERT_GT(train.timeover, 0) << c.what << ": the clock did not run out";
+    ASSERT_EQ(soundstopped, 1) << c.what;
+
+    c.leave();
+    EXPECT_EQ(playing, c.module) << c.what;
+    EXPECT_EQ(soundstopped, 0) << c.what << ": the music stays stopped";
+    EXPECT_EQ(difference(next_buffers(2), module_start(file(c.module), 2)), "")
+        << c.what << ": not " << file(c.module) << " from its start";
+  }
+}
+
 // A pause freezes the music where it is; its end goes on from there, also
 // when the clock had stopped it.
 TEST_F(Sound, PauseStopsTheMusicAndItsEndContinuesIt) {
