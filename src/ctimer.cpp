@@ -1,24 +1,42 @@
-// Software timers that count whole periods of a fixed rate against the wall clock.
+// Software timers that count whole periods of a fixed rate against a steady clock.
 #include "ctimer.h"
 
 #include <sys/time.h>
+#include <time.h>
 
 static int counter[MAX_TIMERS];
 static uint64_t lasttime[MAX_TIMERS];
 static uint64_t udelay[MAX_TIMERS];
 static int nexttimer;
 
+// Pacing reads a clock that never jumps and stands still while the machine
+// sleeps: with the wall clock, a date set forward or a laptop woken from
+// suspend made the game run every missed step back to back, an hour being
+// 216 000 steps of a game playing itself.
+static uint64_t steady_clock() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+}
+
+// The random generator's seed only needs to differ from run to run.
 static uint64_t wall_clock() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
   return (uint64_t)tv.tv_sec * 1000000u + (uint64_t)tv.tv_usec;
 }
 
-static ctimer_clock_fn clock_fn = wall_clock;
+static ctimer_clock_fn pacing_fn = steady_clock;
+static ctimer_clock_fn wall_fn = wall_clock;
 
-static uint64_t get_usecs() { return clock_fn(); }
+static uint64_t get_usecs() { return pacing_fn(); }
 
-void ctimer_set_clock(ctimer_clock_fn clock) { clock_fn = clock ? clock : wall_clock; }
+void ctimer_set_clock(ctimer_clock_fn clock) {
+  pacing_fn = clock ? clock : steady_clock;
+  wall_fn = clock ? clock : wall_clock;
+}
+
+void ctimer_set_wall_clock(ctimer_clock_fn clock) { wall_fn = clock ? clock : wall_clock; }
 
 void ctimer_reset() {
   for (int t = 0; t < MAX_TIMERS; t++) {
@@ -74,4 +92,4 @@ int read_counter(int t) {
   return n;
 }
 
-int get_rough_time() { return (int)(get_usecs() & 2147483647u); }
+int get_rough_time() { return (int)(wall_fn() & 2147483647u); }

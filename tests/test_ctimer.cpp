@@ -1,6 +1,7 @@
 // Rate counters against a clock the test sets by hand.
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <cstdint>
 #include <vector>
@@ -187,21 +188,50 @@ TEST_F(Timer, RoughTimeIsTheLow31BitsOfTheClock) {
   }
 }
 
-// The real clock counts microseconds since 1970, as gettimeofday does.
-TEST(TimerWallClock, ReadsMicrosecondsSince1970) {
+// The timers run on the steady clock, which does not jump when the date is
+// set; the seed of the random numbers still comes from the wall clock.
+TEST(TimerRealClocks, TimersReadTheSteadyClockAndRoughTimeTheWallClock) {
   ctimer_set_clock(nullptr);
   ctimer_reset();
-  auto usecs = [] {
+  auto steady = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+  };
+  auto wall = [] {
     timeval tv;
     gettimeofday(&tv, nullptr);
     return (uint64_t)tv.tv_sec * 1000000u + (uint64_t)tv.tv_usec;
   };
-  uint64_t before = usecs();
+  uint64_t before = steady();
   int t = get_timer();
-  uint64_t after = usecs();
+  uint64_t after = steady();
   EXPECT_GE(ctimer_lasttime(t), before);
   EXPECT_LE(ctimer_lasttime(t), after);
+
+  uint64_t w = wall();
+  int rough = get_rough_time();
+  uint64_t since = ((uint64_t)rough - (w & 2147483647u)) & 2147483647u;  // modulo 2^31
+  EXPECT_LT(since, 1000000u) << "rough time " << rough << " is not the wall clock's " << (w & 2147483647u);
   ctimer_reset();
+}
+
+// The date set an hour forward while the game runs: the steady clock goes on
+// at its pace, and the timer counts only the periods that really passed.
+TEST_F(Timer, AWallClockJumpCountsNothing) {
+  static uint64_t wall_now;
+  wall_now = T0;
+  ctimer_set_wall_clock([] { return wall_now; });
+  int t = running(60);
+  wall_now += 3600ull * 1000000u;
+  fake_now += 16666 * 5 / 2;
+  update_counter(t);
+  EXPECT_EQ(read_counter(t), 2);
+  EXPECT_EQ(get_rough_time(), (int)(wall_now & 2147483647u));
+  wall_now -= 7200ull * 1000000u;  // and two hours back
+  fake_now += 16666 / 2;
+  update_counter(t);
+  EXPECT_EQ(read_counter(t), 1);
 }
 
 }  // namespace
