@@ -2,7 +2,9 @@
 // The sanitizer build catches any write past what was really allocated.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -128,6 +130,70 @@ TEST(XmDeathTest, FailedReallocEndsTheProgram) {
         xr(kept, IMPOSSIBLE);
       },
       ::testing::ExitedWithCode(1), "out of memory");
+}
+
+// Sizes near the top of an int, through a stand-in allocator that only notes
+// what it was asked for: nothing of that size is ever really allocated.
+size_t asked;
+char block;
+void *note_size(void *, size_t size) {
+  asked = size;
+  return &block;
+}
+
+class XpndLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    asked = 0;
+    xm_set_allocator(note_size);
+  }
+  void TearDown() override { xm_set_allocator(nullptr); }
+};
+
+// The last doubling that would pass what an int holds stops at the most
+// elements whose size it can hold.
+TEST_F(XpndLimits, TheLastStepStopsAtTheLargestSize) {
+  struct Case {
+    int cap, n, elsize, grown;
+  };
+  const Case cases[] = {
+      {1 << 30, 1 << 30, 1, INT_MAX},
+      {1 << 29, (1 << 30) - 1, 1, 1 << 30},  // an ordinary doubling below the top
+      {1 << 27, 1 << 27, 8, INT_MAX / 8},
+      {(1 << 28) + 3, (1 << 28) + 3, 4, INT_MAX / 4},
+  };
+  for (const Case &c : cases) {
+    int cap = c.cap;
+    EXPECT_EQ(xpnd(&block, c.n, &cap, c.elsize), &block);
+    EXPECT_EQ(cap, c.grown) << "capacity " << c.cap << ", element size " << c.elsize;
+    EXPECT_EQ(asked, (size_t)c.grown * c.elsize) << "capacity " << c.cap;
+    EXPECT_GT(cap, c.n);
+  }
+}
+
+// Where no int-sized buffer can hold element n, the game runs out of memory
+// instead of wrapping round or doubling for ever.
+TEST_F(XpndLimits, WhatAnIntCannotHoldIsOutOfMemory) {
+  struct Case {
+    int cap, n, elsize;
+  };
+  const Case cases[] = {
+      {INT_MAX, INT_MAX, 1},        // full to the last byte
+      {INT_MAX / 8, INT_MAX / 8, 8},
+      {0, INT_MAX / 2, 4},          // jumps ahead past the top
+      {0, 0, INT_MAX / 5},          // not even the first ten elements
+  };
+  for (const Case &c : cases) {
+    EXPECT_EXIT(
+        {
+          int cap = c.cap;
+          xpnd(c.cap ? &block : nullptr, c.n, &cap, c.elsize);
+          fprintf(stderr, "grew to %d, asked for %zu bytes\n", cap, asked);
+          exit(0);
+        },
+        ::testing::ExitedWithCode(1), "out of memory")
+        << "capacity " << c.cap << ", index " << c.n << ", element size " << c.elsize;
+  }
 }
 
 }  // namespace
