@@ -346,6 +346,20 @@ static const unsigned carried[NUM_TILE_CODES] = {
     /* .  */ 0,
 };
 
+// A tile code as an index of the tables above.
+static int rule_tile(int y, int x) {
+  int tile = field_get(y, x);
+  assert(tile >= 0 && tile < NUM_TILE_CODES);
+  return tile;
+}
+
+// The index of a direction the train moves in; a standing train has none.
+static int moving_dir(int vdir, int hdir) {
+  int dir = dir_index(vdir, hdir);
+  assert(dir >= 0 && dir < NUM_DIRS);
+  return dir;
+}
+
 // The look-ahead lets the train on where the next tile's rule would not wreck it.
 static bool accepts(int tile, int d) {
   return tile == TILE_TELEPORTER || tile_rule[tile][0][d] != X;
@@ -362,8 +376,8 @@ static void doturn(int *vertical, int *horizontal, int right) {
 static int secondary(int right) {
   int v = train.vdir, h = train.hdir;
   doturn(&v, &h, right);
-  int tile = field_get(clipy(train.y + v), clipx(train.x + h));
-  return (carried[tile] & dirbit(dir_index(v, h))) ? 1 : 0;
+  int tile = rule_tile(clipy(train.y + v), clipx(train.x + h));
+  return (carried[tile] & dirbit(moving_dir(v, h))) ? 1 : 0;
 }
 
 // Moves the train to the next teleporter in scan order: the rest of its own
@@ -389,8 +403,9 @@ static void teleport() {
 void orienttrain() {
   int d;
   for (;;) {
-    int tile = field_get(train.y, train.x);
-    d = tile_rule[tile][train.turnpref][dir_index(train.vdir, train.hdir)];
+    int tile = rule_tile(train.y, train.x);
+    assert(train.turnpref == 0 || train.turnpref == 1);
+    d = tile_rule[tile][train.turnpref][moving_dir(train.vdir, train.hdir)];
     if (d == X) {
       train.crashed = 1;
       return;
@@ -403,7 +418,7 @@ void orienttrain() {
   train.hdir = dir_h[d];
   train.teleported = 0;
 
-  int next = field_get(clipy(train.y + train.vdir), clipx(train.x + train.hdir));
+  int next = rule_tile(clipy(train.y + train.vdir), clipx(train.x + train.hdir));
   if (next == TILE_REFLECTOR && !train.reflected) {
     train.vdir = -train.vdir;
     train.hdir = -train.hdir;
@@ -561,6 +576,7 @@ static const int fire_h[5] = {0, -1, 1, 0, 0};
 static const int fire_v[5] = {0, 0, 0, 1, -1};
 
 void throwbullet(int code) {
+  assert(code >= 1 && code <= 4);
   int h = fire_h[code], v = fire_v[code];
   if (!train.loaded) return;
   // Past the middle of its move the train throws from the tile it enters.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,4 +133,17 @@ int count_level_records(const std::string &log) {
   int n = 0;
   for (size_t p = 0; (p = log.find("Making a new level", p)) != std::string::npos; p++) n++;
   return n;
+}
+
+std::string literally(const std::string &s) {
+  std::string out;
+  for (char c : s) {
+    if (strchr(".[]()*+?{}|^$\\", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string failed_assertion(const std::string &condition) {
+  return "Assertion `" + literally(condition) + "' failed";
 }

@@ -66,6 +66,13 @@ monster_rec squirrel(int y, int x, int vdir, int hdir, int steps, int alive = 1)
 // Exactly these squirrels, counting the living ones.
 void set_squirrels(std::initializer_list<monster_rec> list);
 
+// --- Death tests ------------------------------------------------------------------
+
+// Text as a death test pattern, every character taken literally.
+std::string literally(const std::string &s);
+// The report of a failed assertion of exactly this condition.
+std::string failed_assertion(const std::string &condition);
+
 // --- Level files and the log -----------------------------------------------------
 
 // A segment with a start marker in its top-left corner, a diagonal track

@@ -344,4 +344,10 @@ TEST_F(Acorns, KillsDuringTimeOverAddTimeToTheStoppedClock) {
   EXPECT_EQ(timetics, 720);
 }
 
+// The fire code picks the flight direction from a table: only 1 to 4 may come.
+TEST_F(Acorns, AFireCodeOutsideTheTableIsAFault) {
+  for (int code : {0, 5, -1})
+    EXPECT_DEATH(throwbullet(code), failed_assertion("code >= 1 && code <= 4")) << code;
+}
+
 }  // namespace

@@ -243,16 +243,6 @@ TEST_F(LevelFlow, FieldWithoutStartMarkerStopsNamingItsSegments) {
               "Zorv Tivorak: .*segments 3, 1, 2 and 1");
 }
 
-// The failed condition as a death test pattern: every character literal.
-std::string literally(const std::string &s) {
-  std::string out;
-  for (char c : s) {
-    if (strchr(".[]()*+?{}|^$\\", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 TEST(RecordChecks, NameTheFirstBrokenConditionOfTheCheckedSlot) {
   struct Case {
     int field;  // 0 hdir, 1 vdir, 2 steps, 3 x, 4 y

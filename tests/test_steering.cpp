@@ -505,4 +505,51 @@ TEST_F(Steering, WreckAnimationStopsThenShowsTheSecondFrame) {
   EXPECT_EQ(train.turnpref, 0);
 }
 
+// ---------------------------------------------------------------------------
+// Guards on the indices of the rule tables
+
+// What the steering looks up must be a table index; anything else is a fault
+// in the game, stopped at once with the condition that failed.
+TEST_F(Steering, EveryTableIndexIsGuarded) {
+  struct Case {
+    const char *what;
+    void (*set_up)();
+    const char *condition;
+  } cases[] = {
+      {"a standing train",
+       [] {
+         arrive(5, 5, 0, 1);
+         train.vdir = train.hdir = 0;
+       },
+       "dir >= 0 && dir < NUM_DIRS"},
+      {"a turn preference of 2", [] { arrive(5, 5, dir_of("E"), 2); },
+       "train.turnpref == 0 || train.turnpref == 1"},
+      {"the tile under the train",
+       [] {
+         field_set(5, 5, NUM_TILE_CODES);
+         arrive(5, 5, dir_of("E"), 1);
+       },
+       "tile >= 0 && tile < NUM_TILE_CODES"},
+      {"the next tile",
+       [] {
+         field_set(5, 6, -1);
+         arrive(5, 5, dir_of("E"), 1);
+       },
+       "tile >= 0 && tile < NUM_TILE_CODES"},
+      // Open ground ahead makes the train look beside it for an early turn.
+      {"the tile of an early turn",
+       [] {
+         field_set(6, 6, 99);
+         arrive(5, 5, dir_of("E"), 1);
+       },
+       "tile >= 0 && tile < NUM_TILE_CODES"},
+  };
+  for (const Case &c : cases) {
+    fill('.');
+    put(5, 5, '-');
+    c.set_up();
+    EXPECT_DEATH(orienttrain(), failed_assertion(c.condition)) << c.what;
+  }
+}
+
 }  // namespace
