@@ -71,10 +71,14 @@ SQUIRRELS = 16
 
 FIRE = {"up": ("w", "u", "KP_8"), "down": ("s", "j", "KP_2", "KP_5"),
         "left": ("a", "h", "KP_4"), "right": ("d", "k", "KP_6")}
-ALL_FIRE_KEYS = [k for keys in FIRE.values() for k in keys]
+# Every group of keys is a tuple, and the groups the monkey mixes are mixed
+# here, once: a wrong mix fails at once instead of on the rare screen that uses it.
+ALL_FIRE_KEYS = tuple(k for keys in FIRE.values() for k in keys)
 TURN_KEYS = ("Left", "Right")
 IDLE_KEYS = ("Up", "Down", "Return", "x", "1")  # keys no screen acts on
 SWALLOWED = ("Return", "a", "Left", "KP_8", "Up", "w")  # the paused game ignores them
+STRAY_TITLE_KEYS = IDLE_KEYS + ALL_FIRE_KEYS  # the title screen ignores them
+REFUSED_AT_TIME_OVER = ALL_FIRE_KEYS + TURN_KEYS
 
 
 # --- Reading the screen ---------------------------------------------------------
@@ -313,7 +317,7 @@ class Monkey:
             self.alt_enter("the title screen")
             return
         if r < 0.12:
-            self.press(self.rng.choice(IDLE_KEYS + ALL_FIRE_KEYS))
+            self.press(self.rng.choice(STRAY_TITLE_KEYS))
             return
         self.press("space", "Space on the title screen")
         seen = self.wait_for((PLAYING, TIME_OVER, PAUSED), "a level")
@@ -346,7 +350,7 @@ class Monkey:
             self.press("space", "Space to replay at once")
             self.wait_for((PLAYING, PAUSED), "the replay")
         elif r < 0.4:
-            self.press(self.rng.choice(ALL_FIRE_KEYS + list(TURN_KEYS)), "keys refused at TIME OVER")
+            self.press(self.rng.choice(REFUSED_AT_TIME_OVER), "keys refused at TIME OVER")
 
     def count_squirrels(self, dots):
         """Squirrels shot, as the radar shows them: the count drops with
