@@ -1,7 +1,9 @@
 """Builds the .deb of a build folder with cpack and checks it: it holds the
-game, the launcher, the data, the desktop entry, the icons, the metainfo and
-the man page, and it depends on the package of every shared library the game
-links.  Skipped (status 77) where dpkg-deb is missing.
+game, the launcher, the data, the desktop entry, the icons, the metainfo,
+the man page and the changelog; it depends on the package of every shared
+library the game links; and its version is the newest one of the changelog
+and of the metainfo's releases.  Skipped (status 77) where dpkg-deb is
+missing.
 
     check_deb.py BUILD-DIR SOURCE-DIR
 """
@@ -14,7 +16,6 @@ import sys
 import tempfile
 
 SKIP = 77
-APP_ID = "org.zorvtivorak.ZorvTivorak"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 TIMEOUT = 600
 
@@ -30,12 +31,21 @@ def expected_paths(source):
     paths = ["usr/games/zorv-tivorak",
              "usr/lib/games/zorv-tivorak/zorv-tivorak",
              "usr/share/applications/zorv-tivorak.desktop",
-             "usr/share/metainfo/%s.metainfo.xml" % APP_ID,
-             "usr/share/man/man6/zorv-tivorak.6.gz"]
+             "usr/share/man/man6/zorv-tivorak.6.gz",
+             "usr/share/doc/zorv-tivorak/changelog.gz"]
     paths += ["usr/share/icons/hicolor/%dx%d/apps/zorv-tivorak.png" % (n, n) for n in ICON_SIZES]
     paths += ["usr/share/games/zorv-tivorak/data/" + name
               for name in sorted(os.listdir(os.path.join(source, "data"))) if name != "README.md"]
     return paths
+
+
+def newest_versions(source):
+    """The newest version named by the changelog and by the metainfo."""
+    with open(os.path.join(source, "packaging", "changelog")) as f:
+        changelog = re.match(r"zorv-tivorak \(([^)]+)\)", f.read()).group(1)
+    with open(os.path.join(source, "packaging", "metainfo.xml.in")) as f:
+        metainfo = re.search(r'<release version="([^"]+)"', f.read()).group(1)
+    return changelog, metainfo
 
 
 def linked_packages(binary):
@@ -77,11 +87,16 @@ def main():
         listing = run("dpkg-deb", "-c", deb)
         listed = {line.split()[-1].lstrip("./") for line in listing.splitlines()}
         missing = [p for p in expected_paths(source) if p not in listed]
+        if not [p for p in listed if re.fullmatch(r"usr/share/metainfo/[^/]+\.metainfo\.xml", p)]:
+            missing.append("usr/share/metainfo/*.metainfo.xml")
         if missing:
             raise SystemExit("the .deb lacks %s\nlisting:\n%s" % (missing, listing))
 
-        fields = {f: run("dpkg-deb", "-f", deb, f).strip() for f in ("Package", "Section",
-                                                                      "Depends")}
+        fields = {f: run("dpkg-deb", "-f", deb, f).strip()
+                  for f in ("Package", "Section", "Version", "Depends")}
+        if newest_versions(source) != (fields["Version"],) * 2:
+            raise SystemExit("version %s, changelog and metainfo: %s" % (
+                fields["Version"], newest_versions(source)))
         print("Depends:", fields["Depends"])
         if (fields["Package"], fields["Section"]) != ("zorv-tivorak", "games"):
             raise SystemExit("package %(Package)s in section %(Section)s" % fields)

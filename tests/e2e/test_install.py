@@ -26,14 +26,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import logcheck  # noqa: E402
-from harness import COMMAND_TIMEOUT, Game, wait_until  # noqa: E402
+from harness import COMMAND_TIMEOUT, WAIT, Game, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
 BUILD = os.environ.get("ZORV_BUILD_DIR") or os.path.join(SOURCE, "build")
-APP_ID = "org.zorvtivorak.ZorvTivorak"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXIT_TIMEOUT = 20
-LAUNCHER_TIMEOUT = 60  # a launcher that fails must not start the game first
+LAUNCHER_TIMEOUT = 60  # for a launcher run with no display: it ends at once
 
 
 def run(args, **kwargs):
@@ -79,11 +78,17 @@ class StagedInstallTest(unittest.TestCase):
     def path(self, relative):
         return os.path.join(self.usr, relative)
 
+    def metainfo(self):
+        """The one metainfo file, named by the game's AppStream id."""
+        names = os.listdir(self.path("share/metainfo"))
+        self.assertEqual(len(names), 1, names)
+        self.assertTrue(names[0].endswith(".metainfo.xml"), names)
+        return "share/metainfo/" + names[0]
+
     def test_every_file_is_in_its_place(self):
         executables = ["games/zorv-tivorak", "lib/games/zorv-tivorak/zorv-tivorak"]
-        files = (["share/applications/zorv-tivorak.desktop",
-                  "share/metainfo/%s.metainfo.xml" % APP_ID,
-                  "share/man/man6/zorv-tivorak.6.gz"]
+        files = (["share/applications/zorv-tivorak.desktop", self.metainfo(),
+                  "share/man/man6/zorv-tivorak.6.gz", "share/doc/zorv-tivorak/changelog.gz"]
                  + ["share/icons/hicolor/%dx%d/apps/zorv-tivorak.png" % (n, n) for n in ICON_SIZES])
         for name in executables:
             mode = os.stat(self.path(name)).st_mode
@@ -131,7 +136,7 @@ class StagedInstallTest(unittest.TestCase):
         self.assertTrue({"Game", "ArcadeGame"} <= set(categories[11:].split(";")), categories)
 
     def test_metainfo_is_valid(self):
-        metainfo = self.path("share/metainfo/%s.metainfo.xml" % APP_ID)
+        metainfo = self.path(self.metainfo())
         r = run(["appstreamcli", "validate", "--no-net", metainfo])
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         # The installed tree as a whole: the launchable desktop entry is there.
@@ -189,16 +194,17 @@ class LauncherTest(unittest.TestCase):
                 return None  # a record being written
             return text if logcheck.levels(new) else None
 
-        # The first Space may come before the game reads its keyboard.
-        text = None
+        # The first Space may come before the game reads its keyboard; a
+        # second one after the title has gone would pause the level.
         for _ in range(5):
             game.key("space")
             try:
-                text = wait_until(level_logged, 5, "a level record in " + log, interval=0.2)
+                wait_until(lambda: level_logged() or game.frame().rgb != title.rgb, 5,
+                           "the title screen to go", interval=0.2)
                 break
             except TimeoutError:
                 pass
-        self.assertIsNotNone(text, "Space started no level")
+        text = wait_until(level_logged, WAIT, "a level record in " + log, interval=0.2)
         game.key("Escape")
         game.wait_for_frame(lambda f: f.rgb == title.rgb, what="the title screen again")
         game.key("Escape")
