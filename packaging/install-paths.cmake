@@ -10,15 +10,16 @@ string(MD5 destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
 set(work "${ZORV_PACKAGING_WORK}/${destination}")
 
 # gzip -9n, as Debian compresses documentation: no name or time inside, so
-# the bytes depend on the text alone.
-function(install_gzipped file destination)
+# the bytes depend on the text alone.  A macro, not a function: file(INSTALL)
+# records what it installs in a variable of the caller's scope, the one that
+# becomes install_manifest.txt.
+macro(install_gzipped file destination)
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "gzip ${file} failed: ${status}")
   endif()
-  file(INSTALL DESTINATION "${destination}" TYPE FILE
-    FILES "${file}.gz")
-endfunction()
+  file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${file}.gz")
+endmacro()
 
 configure_file("${ZORV_PACKAGING_SOURCE}/zorv-tivorak.in" "${work}/zorv-tivorak" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/games" TYPE PROGRAM

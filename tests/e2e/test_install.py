@@ -70,6 +70,8 @@ class StagedInstallTest(unittest.TestCase):
         cls.stage = os.path.join(cls.tmp, "stage")
         install("/usr", destdir=cls.stage)
         cls.usr = os.path.join(cls.stage, "usr")
+        with open(os.path.join(BUILD, "install_manifest.txt")) as f:
+            cls.manifest = f.read().splitlines()
 
     @classmethod
     def tearDownClass(cls):
@@ -107,6 +109,13 @@ class StagedInstallTest(unittest.TestCase):
         for n in ICON_SIZES:
             icon = self.path("share/icons/hicolor/%dx%d/apps/zorv-tivorak.png" % (n, n))
             self.assertEqual(png_size(icon), (n, n), icon)
+
+    def test_manifest_lists_every_installed_file(self):
+        # What `xargs rm < install_manifest.txt` relies on to remove it all.
+        # The manifest names the files where they are meant to be, without DESTDIR.
+        installed = {"/" + os.path.relpath(os.path.join(d, n), self.stage)
+                     for d, _, names in os.walk(self.stage) for n in names}
+        self.assertEqual(set(self.manifest), installed)
 
     def test_launcher_and_man_page_name_the_final_paths(self):
         game = "/usr/lib/games/zorv-tivorak/zorv-tivorak"
