@@ -548,7 +548,7 @@ class Game:
                     self._pointer_holder = XConnection(env["DISPLAY"])
                     self._pointer_holder.grab_pointer()
             if self.want_screen and self.window_manager:
-                self._wm = WindowManager(env)
+                self._wm = WindowManager(dict(env))
                 self._wm.start()
             env.update(self.extra_env)
             for name in [n for n, v in env.items() if v is None]:

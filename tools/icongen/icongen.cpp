@@ -68,8 +68,9 @@ Picture icon_from(const Picture &src, Box box, int num, int den, int size) {
   out.rgba.assign((size_t)size * size * 4, 0);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
-      const int sx = box.x + (2 * x + 1) * den / (2 * num);
-      const int sy = box.y + (2 * y + 1) * den / (2 * num);
+      // Clamped for an ink so thin that it shrinks to less than a pixel.
+      const int sx = box.x + std::min(box.w - 1, (2 * x + 1) * den / (2 * num));
+      const int sy = box.y + std::min(box.h - 1, (2 * y + 1) * den / (2 * num));
       std::copy_n(&src.rgba[((size_t)sy * src.w + sx) * 4], 4,
                   &out.rgba[((size_t)(oy + y) * size + ox + x) * 4]);
     }
@@ -86,7 +87,7 @@ Picture make_icon(const Picture &sprite, Box ink, int size) {
 // and backslashes are left out so that the rows need no escapes.
 constexpr std::string_view XPM_KEYS =
     ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-    "+@$%&*=-;:>,<1/()[]{}!~^|`'_?";
+    "+@$%&*=-;:>,</()[]{}!~^|`'_?";
 
 bool write_xpm(const std::string &path, const Picture &pic, std::string &why) {
   std::map<std::uint32_t, char> keys;  // RGB -> key, in order of colour value
