@@ -6,6 +6,10 @@ set -euo pipefail
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
            libxmp-dev libopenmpt-dev)
+# The install and package checks: a window manager as on a desktop, the
+# validators of the desktop entry, the metainfo and the man page, and what
+# cpack needs for a .deb (dpkg-shlibdeps).
+test_pkgs+=(openbox desktop-file-utils appstream groff-base dpkg-dev)
 bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
 fuzz_pkgs=(clang libclang-rt-dev)
 

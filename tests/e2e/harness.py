@@ -220,6 +220,37 @@ class VirtualScreen:
             self.process = None
 
 
+class WindowManager:
+    """openbox on a virtual screen, as on a player's desktop."""
+
+    def __init__(self, env):
+        self.env = env
+        self.process = None
+
+    def start(self, timeout=WAIT):
+        if not shutil.which("openbox"):
+            raise RuntimeError("openbox is not installed (Debian package openbox)")
+        self.process = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+
+        def managing():
+            # A window manager announces itself on the root window.
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True, timeout=COMMAND_TIMEOUT)
+            return "window id" in r.stdout
+        try:
+            wait_until(managing, timeout, "openbox to manage the screen", interval=0.1)
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        if self.process is not None:
+            _end_process_group(self.process)
+            self.process = None
+
+
 def _end_process_group(process, grace=3):
     """Ends a process started in a session of its own, and its children."""
     for sig in (signal.SIGTERM, signal.SIGKILL):
@@ -451,13 +482,17 @@ class Game:
     data/, on a virtual screen of its own (screen=False: with no X server
     at all, and no DISPLAY).
 
+    window_manager=True: openbox manages the virtual screen from before the
+    game starts.  env: variables to set for the game; a value of None removes
+    the variable from the game's environment.
+
     pointer_taken=True: another program holds the pointer from before the
     game starts until it stops; the full-screen display, which must take the
     pointer, cannot be set up then, and the game has to make do with a window.
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
-                 binary=None, source_dir=None, pointer_taken=False):
+                 binary=None, source_dir=None, pointer_taken=False, window_manager=False):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -466,6 +501,8 @@ class Game:
         self.capture_sound = capture_sound
         self.copy_data = copy_data
         self.pointer_taken = pointer_taken
+        self.window_manager = window_manager
+        self._wm = None
         self._pointer_holder = None
         self.extra_env = dict(env or {})
         self.screen = None
@@ -510,7 +547,12 @@ class Game:
                 if self.pointer_taken:
                     self._pointer_holder = XConnection(env["DISPLAY"])
                     self._pointer_holder.grab_pointer()
+            if self.want_screen and self.window_manager:
+                self._wm = WindowManager(dict(env))
+                self._wm.start()
             env.update(self.extra_env)
+            for name in [n for n, v in env.items() if v is None]:
+                del env[name]
             self.env = env
             self._out = open(os.path.join(self.workdir, "stdout"), "wb")
             self._err = open(os.path.join(self.workdir, "stderr"), "wb")
@@ -537,6 +579,9 @@ class Game:
         if self._pointer_holder is not None:
             self._pointer_holder.close()  # while the server is still there
             self._pointer_holder = None
+        if self._wm is not None:
+            self._wm.stop()
+            self._wm = None
         if self.screen is not None:
             self.screen.stop()
             self.screen = None

@@ -1,0 +1,13 @@
+# icongen: the icons made at build time are the train sprite, sharp; a blank
+# sprite is refused.
+pkg_check_modules(ICON_PNG REQUIRED IMPORTED_TARGET libpng)
+add_executable(icongen_test ${CMAKE_SOURCE_DIR}/tools/icongen/icongen_test.cpp)
+target_link_libraries(icongen_test PRIVATE zorv_picture PkgConfig::ICON_PNG GTest::gtest_main)
+target_compile_definitions(icongen_test PRIVATE
+  ZORV_ICON_DIR="${ZORV_ICON_DIR}"
+  ZORV_ICON_SPRITE="${ZORV_ICON_SPRITE}"
+  ZORV_ICONGEN="$<TARGET_FILE:icongen>")
+add_dependencies(icongen_test icons)
+gtest_discover_tests(icongen_test
+  DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS tools ENVIRONMENT "${ZORV_TEST_ENV}")
