@@ -7,6 +7,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -101,6 +102,16 @@ TEST_F(Sprites, EveryFileIsA24By24PictureOnATransparentBackground) {
     EXPECT_GT(open_border * 2, border) << "the background must show around the figure";
     EXPECT_GE(opaque, 60) << "too little to see";
     EXPECT_LE(opaque, SIZE * SIZE * 3 / 4) << "the picture must leave the tile visible";
+  }
+}
+
+// The pause banner and TIME OVER are written in yellow 14 over the view;
+// the end-to-end tests find them by that colour, so no sprite may use it.
+TEST_F(Sprites, NoSpriteUsesTheYellowOfTheTexts) {
+  constexpr int TEXT_YELLOW = 14;
+  for (const std::string &name : all_files()) {
+    const Pixels px = load(name);
+    EXPECT_EQ(std::count(px.begin(), px.end(), TEXT_YELLOW), 0) << name;
   }
 }
 
