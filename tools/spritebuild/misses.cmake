@@ -29,7 +29,7 @@ expect_miss("walking north drawn as standing" squirrel-north-walking.txt "north 
 # The cowcatcher's yellow and dark grey stripes in light grey and grey, the
 # track colour of the black theme.
 file(READ ${ART}/train-east.txt east)
-string(REPLACE "y" "G" east "${east}")
+string(REPLACE "Y" "G" east "${east}")
 string(REPLACE "t" "s" east "${east}")
 expect_miss("grey cowcatcher" train-east.txt "\n  E +left" "${east}")
 file(REMOVE_RECURSE ${OUT})

@@ -42,18 +42,14 @@ const char *verdict(bool ok) {
   return ok ? "" : "  << FLOOR MISSED";
 }
 
-struct Heading {
+struct Direction {
   const char *name;
   int vdir, hdir;
 };
-const Heading headings[] = {{"N", -1, 0}, {"NE", -1, 1}, {"E", 0, 1},  {"SE", 1, 1},
-                            {"S", 1, 0},  {"SW", 1, -1}, {"W", 0, -1}, {"NW", -1, -1}};
-
-struct Way {
-  const char *name;
-  int vdir, hdir;
-};
-const Way ways[] = {{"north", -1, 0}, {"south", 1, 0}, {"west", 0, -1}, {"east", 0, 1}};
+// The train's eight headings, and the four ways a squirrel looks.
+const Direction headings[] = {{"N", -1, 0}, {"NE", -1, 1}, {"E", 0, 1},  {"SE", 1, 1},
+                              {"S", 1, 0},  {"SW", 1, -1}, {"W", 0, -1}, {"NW", -1, -1}};
+const Direction ways[] = {{"north", -1, 0}, {"south", 1, 0}, {"west", 0, -1}, {"east", 0, 1}};
 
 // Both themes' view backgrounds, then both track colours.
 std::vector<int> backdrops() {
@@ -70,7 +66,7 @@ std::string colour_list(const std::map<int, int> &colours) {
 // walking frames but the outline.
 std::map<int, int> fur_colours() {
   std::map<int, int> fur;
-  for (const Way &w : ways)
+  for (const Direction &w : ways)
     for (int pose = 0; pose < 2; pose++)
       for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose)))
         if (c != OUTLINE) fur[c] += n;
@@ -98,11 +94,13 @@ void report_acorn() {
               verdict(box.w() <= ACORN_MAX_W && box.h() <= ACORN_MAX_H));
   std::map<int, int> colours = ink_colours(image_bullet);
   colours.erase(OUTLINE);
-  std::printf("  colours (index:pixels)     %s(outline %d left out)\n", colour_list(colours).c_str(),
-              OUTLINE);
+  std::printf("  colours (index:pixels)     %s(outline %d left out)%s\n", colour_list(colours).c_str(),
+              OUTLINE, verdict(!colours.empty()));
+  if (colours.empty()) return;
+  const std::map<int, int> fur_count = fur_colours();
   std::vector<int> fur;
-  for (const auto &[c, n] : fur_colours()) fur.push_back(c);
-  std::printf("  squirrel fur colours       %s\n", colour_list(fur_colours()).c_str());
+  for (const auto &[c, n] : fur_count) fur.push_back(c);
+  std::printf("  squirrel fur colours       %s\n", colour_list(fur_count).c_str());
   const Nearest f = nearest(colours, fur);
   std::printf("  nearest fur colour         dE00 %5.1f (acorn %d, fur %d)   [at least %.0f]%s\n",
               f.de, f.mine, f.theirs, APART, verdict(f.de >= APART));
@@ -129,7 +127,7 @@ void report_train() {
   for (int bg : backdrops()) std::printf("  on %-3d", bg);
   std::printf("   [each at least %.0f:1]\n", MIN_CONTRAST);
   double lowest = 21;
-  for (const Heading &h : headings)
+  for (const Direction &h : headings)
     for (int pref = 0; pref < 2; pref++) {
       const std::map<int, int> front = front_colours(image_train(h.vdir, h.hdir, pref), h.hdir, h.vdir);
       int px = 0;
@@ -152,7 +150,7 @@ void report_train() {
 void report_squirrels() {
   std::printf("\nSquirrel stride, standing to walking, of the union of both silhouettes:\n"
               "pixels that differ, and of those the ones where the outline moved\n");
-  for (const Way &w : ways) {
+  for (const Direction &w : ways) {
     const Stride s = stride(image_enemy(w.vdir, w.hdir, 0), image_enemy(w.vdir, w.hdir, 1));
     std::printf("  %-6s differ %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
                 s.differ, s.silhouette, 100 * s.share(), 100 * MIN_STRIDE,
@@ -191,7 +189,7 @@ std::vector<Slot> sheet_slots() {
   slots.push_back({image_bullet, '+'});
   slots.resize(3 * COLS, {nullptr, 0});  // the squirrels start a row of their own
   for (int pose = 0; pose < 3; pose++)
-    for (const Way &w : ways) slots.push_back({image_enemy(w.vdir, w.hdir, pose), '+'});
+    for (const Direction &w : ways) slots.push_back({image_enemy(w.vdir, w.hdir, pose), '+'});
   return slots;
 }
 
