@@ -1,14 +1,21 @@
 // The shipped sprite files: each loads the way the game loads it, and the
 // pictures the player must tell apart are told apart -- the train's heading
-// and turn lamp, and the squirrel's poses.
+// and turn lamp, and the squirrel's poses.  Then the measures behind the
+// sprite figures that spritereport checks (tools/spritebuild/figures.h):
+// colour differences against published reference values, pixel counts on
+// small drawn fixtures.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "figures.h"
+#include "pixels.h"
 #include "support.h"
 
 namespace {
@@ -98,6 +105,16 @@ TEST_F(Sprites, EveryFileIsA24By24PictureOnATransparentBackground) {
   }
 }
 
+// The pause banner and TIME OVER are written in yellow 14 over the view;
+// the end-to-end tests find them by that colour, so no sprite may use it.
+TEST_F(Sprites, NoSpriteUsesTheYellowOfTheTexts) {
+  constexpr int TEXT_YELLOW = 14;
+  for (const std::string &name : all_files()) {
+    const Pixels px = load(name);
+    EXPECT_EQ(std::count(px.begin(), px.end(), TEXT_YELLOW), 0) << name;
+  }
+}
+
 // The lit lamp sits on the side the train will turn to: where the two
 // variants of a heading differ, the left-turn picture is the brighter one on
 // the train's left and the right-turn picture on its right.
@@ -147,6 +164,156 @@ TEST_F(Sprites, SquirrelPosesAndDirectionsDiffer) {
     for (int e = d + 1; e < 4; e++)
       EXPECT_TRUE(standing != load(squirrel_file(e, 0))) << "looks like " << DIRECTION_LETTERS[e];
   }
+}
+
+// --- The measures of the sprite figures ---------------------------------------
+
+using namespace figures;
+
+// CIEDE2000 test pairs published with the formula's implementation notes
+// (Sharma, Wu and Dalal, 2005), among them the hue-angle wrap-around.
+TEST(ColourDifference, Ciede2000MatchesPublishedPairs) {
+  struct Pair {
+    Lab x, y;
+    double de;
+  };
+  const Pair pairs[] = {
+      {{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+      {{50, 0, 0}, {50, -1, 2}, 2.3669},
+      {{50, 2.49, -0.001}, {50, -2.49, 0.0009}, 7.1792},
+      {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+      {{50, 2.5, 0}, {61, -5, 29}, 22.8977},
+      {{50, 2.5, 0}, {56, -27, -3}, 31.9030},
+      {{50, 2.5, 0}, {58, 24, 15}, 19.4535},
+      {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+  };
+  for (const Pair &p : pairs) {
+    SCOPED_TRACE(::testing::Message() << "expected " << p.de);
+    EXPECT_NEAR(delta_e00(p.x, p.y), p.de, 1e-4);
+    EXPECT_NEAR(delta_e00(p.y, p.x), p.de, 1e-4);  // the order does not matter
+  }
+  EXPECT_EQ(delta_e00({40, 10, -5}, {40, 10, -5}), 0);
+}
+
+// Reference CIELAB (D65) of sRGB colours.
+TEST(ColourDifference, LabOfSrgbColours) {
+  struct Case {
+    Rgb rgb;
+    Lab lab;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},
+      {{255, 255, 255}, {100, 0, 0}},
+      {{255, 0, 0}, {53.24, 80.09, 67.20}},
+      {{0, 0, 255}, {32.30, 79.19, -107.86}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b));
+    const Lab l = lab(c.rgb);
+    EXPECT_NEAR(l.l, c.lab.l, 0.01);
+    EXPECT_NEAR(l.a, c.lab.a, 0.01);
+    EXPECT_NEAR(l.b, c.lab.b, 0.01);
+  }
+}
+
+TEST(ColourContrast, WcagRatios) {
+  const Rgb black{0, 0, 0}, white{255, 255, 255}, grey{0x76, 0x76, 0x76};
+  EXPECT_DOUBLE_EQ(contrast(black, white), 21);
+  EXPECT_DOUBLE_EQ(contrast(white, black), 21);
+  EXPECT_DOUBLE_EQ(contrast(grey, grey), 1);
+  // #767676 on white: 4.54:1, the usual example of a grey just dark enough
+  // for body text.
+  EXPECT_NEAR(contrast(grey, white), 4.54, 0.005);
+  // Palette indices go through the default palette: 0 black, 15 white.
+  EXPECT_DOUBLE_EQ(contrast_index(0, 15), 21);
+  EXPECT_DOUBLE_EQ(delta_e00_index(4, 4), 0);
+}
+
+class SpriteFigures : public ::testing::Test {
+ protected:
+  void SetUp() override { pixels::init_library(); }
+  static pixels::Bitmap blank() { return pixels::make_bitmap(24, 24, 0); }
+};
+
+TEST_F(SpriteFigures, InkBoxIsTheBoxOfOpaquePixels) {
+  pixels::Bitmap b = blank();
+  EXPECT_EQ(ink_box(b.get()).w(), 0);
+  EXPECT_EQ(ink_box(b.get()).h(), 0);
+  putpixel(b.get(), 7, 5, OUTLINE);
+  putpixel(b.get(), 16, 17, 2);
+  putpixel(b.get(), 10, 10, 42);
+  const Box box = ink_box(b.get());
+  EXPECT_EQ(box.x0, 7);
+  EXPECT_EQ(box.y0, 5);
+  EXPECT_EQ(box.w(), 10);
+  EXPECT_EQ(box.h(), 13);
+  EXPECT_EQ(ink_colours(b.get()), (std::map<int, int>{{2, 1}, {16, 1}, {42, 1}}));
+}
+
+// A 4 by 4 square that steps one pixel right and has one pixel recoloured:
+// the union is 4 rows of 5; the column left behind and the column entered
+// (4 + 4) moved, and with the recoloured pixel 9 differ.
+TEST_F(SpriteFigures, StrideCountsTheUnionOfBothSilhouettes) {
+  pixels::Bitmap standing = blank(), walking = blank();
+  rectfill(standing.get(), 2, 2, 5, 5, 42);
+  rectfill(walking.get(), 3, 2, 6, 5, 42);
+  putpixel(walking.get(), 4, 3, 6);
+  const Stride s = stride(standing.get(), walking.get());
+  EXPECT_EQ(s.silhouette, 20);
+  EXPECT_EQ(s.differ, 9);
+  EXPECT_EQ(s.moved, 8);
+  EXPECT_DOUBLE_EQ(s.share(), 0.45);
+  EXPECT_DOUBLE_EQ(s.moved_share(), 0.4);
+  const Stride none = stride(standing.get(), standing.get());
+  EXPECT_EQ(none.differ, 0);
+  EXPECT_EQ(none.share(), 0);
+}
+
+// A 16 by 16 square (4..19 both ways) whose four edges have colours of
+// their own: the front of each heading is the edge it runs towards.  The
+// straight fronts are 4 columns or rows; a diagonal front takes the pixels
+// less than 4 px (measured along the diagonal) behind the leading corner:
+// x - y >= 10 for north-east, 6 + 5 + 4 + 3 + 2 + 1 pixels.
+TEST_F(SpriteFigures, FrontIsWhereTheHeadingLeads) {
+  pixels::Bitmap b = blank();
+  rectfill(b.get(), 4, 4, 19, 19, 1);
+  rectfill(b.get(), 4, 4, 19, 7, 11);    // top: north
+  rectfill(b.get(), 4, 16, 19, 19, 12);  // bottom: south
+  rectfill(b.get(), 16, 8, 19, 15, 13);  // right: east
+  rectfill(b.get(), 4, 8, 7, 15, 14);    // left: west
+  EXPECT_EQ(front_colours(b.get(), 0, -1), (std::map<int, int>{{11, 64}}));
+  EXPECT_EQ(front_colours(b.get(), 0, 1), (std::map<int, int>{{12, 64}}));
+  EXPECT_EQ(front_colours(b.get(), 1, 0), (std::map<int, int>{{11, 16}, {12, 16}, {13, 32}}));
+  EXPECT_EQ(front_colours(b.get(), -1, 0), (std::map<int, int>{{11, 16}, {12, 16}, {14, 32}}));
+  // North-east: the 21 pixels near the top-right corner, all on the top edge
+  // or the right edge.
+  std::map<int, int> ne = front_colours(b.get(), 1, -1);
+  EXPECT_EQ(ne[11] + ne[13], 21);
+  EXPECT_EQ(ne.size(), 2u);
+  // South-west mirrors it at the bottom-left.
+  std::map<int, int> sw = front_colours(b.get(), -1, 1);
+  EXPECT_EQ(sw[12] + sw[14], 21);
+  EXPECT_EQ(sw.size(), 2u);
+  EXPECT_TRUE(front_colours(blank().get(), 1, 0).empty());
+}
+
+// The outline marks no part of a sprite, and a colour of a few pixels does
+// not make a front stand out.
+TEST_F(SpriteFigures, FrontContrastComesFromItsMainColours) {
+  // Yellow 14 and dark grey 21 stripes inside a black outline.
+  const std::map<int, int> striped{{OUTLINE, 100}, {14, 30}, {21, 10}};
+  EXPECT_EQ(main_colours(striped), (std::vector<int>{14, 21}));
+  // On light grey 7 only the dark stripes stand out, on black only yellow.
+  EXPECT_DOUBLE_EQ(front_contrast(striped, 7), contrast_index(21, 7));
+  EXPECT_DOUBLE_EQ(front_contrast(striped, 0), contrast_index(14, 0));
+  // Too few dark pixels to count: against light grey nothing is left but
+  // yellow, which the black outline does not rescue.
+  const std::map<int, int> thin{{OUTLINE, 100}, {14, 40}, {21, 5}};
+  EXPECT_EQ(main_colours(thin), (std::vector<int>{14}));
+  EXPECT_LT(front_contrast(thin, 7), 3);
+  EXPECT_DOUBLE_EQ(front_contrast(thin, 7), contrast_index(14, 7));
+  // A front of outline only has no colour of its own.
+  EXPECT_DOUBLE_EQ(front_contrast({{OUTLINE, 20}}, 7), 1);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+// Measures the shipped sprites, loaded by the game's own code, prints every
+// figure beside its floor and fails when one is missed; with --sheet it also
+// draws a contact sheet of all sprites on both themes' view backgrounds.
+//
+//   spritereport <game-dir> [--sheet <png>]
+//
+// <game-dir> holds data/.  The figures are defined in art/sprites/README.md.
+#include <allegro.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "colors.h"
+#include "figures.h"
+#include "font.h"
+#include "images.h"
+#include "picture.h"
+
+namespace {
+
+using namespace figures;
+
+// The floors.  "Clearly apart" for two colours is a CIEDE2000 difference of
+// 20: far past the 2 or so at which two flat colours merely look unequal.
+constexpr int ACORN_MAX_W = 12, ACORN_MAX_H = 14;
+constexpr double APART = 20;
+constexpr double MIN_CONTRAST = 3;
+constexpr double MIN_STRIDE = 0.20;
+// Our own floor on top: a walk must move the outline, not only recolour
+// the inside, for at 1x the outline is what the eye follows.
+constexpr double MIN_MOVED = 0.10;
+
+int missed = 0;
+
+const char *verdict(bool ok) {
+  if (!ok) missed++;
+  return ok ? "" : "  << FLOOR MISSED";
+}
+
+struct Direction {
+  const char *name;
+  int vdir, hdir;
+};
+// The train's eight headings, and the four ways a squirrel looks.
+const Direction headings[] = {{"N", -1, 0}, {"NE", -1, 1}, {"E", 0, 1},  {"SE", 1, 1},
+                              {"S", 1, 0},  {"SW", 1, -1}, {"W", 0, -1}, {"NW", -1, -1}};
+const Direction ways[] = {{"north", -1, 0}, {"south", 1, 0}, {"west", 0, -1}, {"east", 0, 1}};
+
+// Both themes' view backgrounds, then both track colours.
+std::vector<int> backdrops() {
+  return {themes[0].view_bg, themes[1].view_bg, themes[0].view_color, themes[1].view_color};
+}
+
+std::string colour_list(const std::map<int, int> &colours) {
+  std::string s;
+  for (const auto &[c, n] : colours) s += std::to_string(c) + ":" + std::to_string(n) + " ";
+  return s;
+}
+
+// The colours of the live squirrels' fur: every index of the standing and
+// walking frames but the outline.
+std::map<int, int> fur_colours() {
+  std::map<int, int> fur;
+  for (const Direction &w : ways)
+    for (int pose = 0; pose < 2; pose++)
+      for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose)))
+        if (c != OUTLINE) fur[c] += n;
+  return fur;
+}
+
+struct Nearest {
+  double de = 1e9;
+  int mine = 0, theirs = 0;
+};
+
+Nearest nearest(const std::map<int, int> &mine, const std::vector<int> &theirs) {
+  Nearest best;
+  for (const auto &[c, n] : mine)
+    for (int t : theirs)
+      if (double de = delta_e00_index(c, t); de < best.de) best = {de, c, t};
+  return best;
+}
+
+void report_acorn() {
+  std::printf("Acorn, %s\n", bulletfilename);
+  const Box box = ink_box(image_bullet);
+  std::printf("  ink box                    %d x %d            [at most %d x %d]%s\n", box.w(),
+              box.h(), ACORN_MAX_W, ACORN_MAX_H,
+              verdict(box.w() <= ACORN_MAX_W && box.h() <= ACORN_MAX_H));
+  std::map<int, int> colours = ink_colours(image_bullet);
+  colours.erase(OUTLINE);
+  std::printf("  colours (index:pixels)     %s(outline %d left out)%s\n", colour_list(colours).c_str(),
+              OUTLINE, verdict(!colours.empty()));
+  if (colours.empty()) return;
+  const std::map<int, int> fur_count = fur_colours();
+  std::vector<int> fur;
+  for (const auto &[c, n] : fur_count) fur.push_back(c);
+  std::printf("  squirrel fur colours       %s\n", colour_list(fur_count).c_str());
+  const Nearest f = nearest(colours, fur);
+  std::printf("  nearest fur colour         dE00 %5.1f (acorn %d, fur %d)   [at least %.0f]%s\n",
+              f.de, f.mine, f.theirs, APART, verdict(f.de >= APART));
+  const std::vector<int> bgs = {themes[0].view_bg, themes[1].view_bg};
+  const Nearest b = nearest(colours, bgs);
+  std::printf("  nearest view background    dE00 %5.1f (acorn %d, bg %d)    [at least %.0f]%s\n",
+              b.de, b.mine, b.theirs, APART, verdict(b.de >= APART));
+  const int main = std::max_element(colours.begin(), colours.end(), [](auto &x, auto &y) {
+                     return x.second < y.second;
+                   })->first;
+  for (int bg : bgs) {
+    const double c = contrast_index(main, bg);
+    std::printf("  main colour %3d on bg %3d   %5.2f:1              [at least %.0f:1]%s\n", main, bg,
+                c, MIN_CONTRAST, verdict(c >= MIN_CONTRAST));
+  }
+}
+
+void report_train() {
+  std::printf("\nTrain front: opaque pixels within %.0f px of the leading edge along the heading;\n"
+              "main colours are those, the outline left out, that cover %.0f %% of the rest;\n"
+              "contrast of the best main colour against each backdrop\n",
+              FRONT_DEPTH, FRONT_SHARE * 100);
+  std::printf("  heading lamp  px  main colours   ");
+  for (int bg : backdrops()) std::printf("  on %-3d", bg);
+  std::printf("   [each at least %.0f:1]\n", MIN_CONTRAST);
+  double lowest = 21;
+  for (const Direction &h : headings)
+    for (int pref = 0; pref < 2; pref++) {
+      const std::map<int, int> front = front_colours(image_train(h.vdir, h.hdir, pref), h.hdir, h.vdir);
+      int px = 0;
+      for (const auto &[c, n] : front) px += n;
+      std::string main;
+      for (int c : main_colours(front)) main += std::to_string(c) + " ";
+      std::printf("  %-7s %-5s %3d  %-13s", h.name, pref ? "right" : "left", px, main.c_str());
+      bool ok = true;
+      for (int bg : backdrops()) {
+        const double c = front_contrast(front, bg);
+        lowest = std::min(lowest, c);
+        ok = ok && c >= MIN_CONTRAST;
+        std::printf("  %5.2f ", c);
+      }
+      std::printf("%s\n", verdict(ok));
+    }
+  std::printf("  lowest                                    %5.2f:1\n", lowest);
+}
+
+void report_squirrels() {
+  std::printf("\nSquirrel stride, standing to walking, of the union of both silhouettes:\n"
+              "pixels that differ, and of those the ones where the outline moved\n");
+  for (const Direction &w : ways) {
+    const Stride s = stride(image_enemy(w.vdir, w.hdir, 0), image_enemy(w.vdir, w.hdir, 1));
+    std::printf("  %-6s differ %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
+                s.differ, s.silhouette, 100 * s.share(), 100 * MIN_STRIDE,
+                verdict(s.share() >= MIN_STRIDE));
+    std::printf("         moved  %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", s.moved,
+                s.silhouette, 100 * s.moved_share(), 100 * MIN_MOVED,
+                verdict(s.moved_share() >= MIN_MOVED));
+  }
+}
+
+// --- The contact sheet ------------------------------------------------------
+
+constexpr int CELL = 28;     // a 1x sprite and its gap
+constexpr int ZOOM = 4;
+constexpr int BIG = 24 * ZOOM + 8;
+constexpr int COLS = 8;
+constexpr int MARGIN = 8;
+constexpr int TEXT_GAP = 12;
+
+// One place of the sheet's grid: a sprite and the track glyph under it.
+struct Slot {
+  BITMAP *sprite;
+  char track;
+};
+
+// Trains by heading, left lamp then right lamp; the wreck, the acorn; then
+// the squirrels standing, walking and dying.
+std::vector<Slot> sheet_slots() {
+  const char glyph[] = {'|', '/', '-', '\\', '|', '/', '-', '\\'};
+  std::vector<Slot> slots;
+  for (int pref = 0; pref < 2; pref++)
+    for (int i = 0; i < 8; i++)
+      slots.push_back({image_train(headings[i].vdir, headings[i].hdir, pref), glyph[i]});
+  slots.push_back({image_train(0, 0, 0), '*'});
+  slots.push_back({image_train(0, 0, 1), '*'});
+  slots.push_back({image_bullet, '+'});
+  slots.resize(3 * COLS, {nullptr, 0});  // the squirrels start a row of their own
+  for (int pose = 0; pose < 3; pose++)
+    for (const Direction &w : ways) slots.push_back({image_enemy(w.vdir, w.hdir, pose), '+'});
+  return slots;
+}
+
+int rows() { return ((int)sheet_slots().size() + COLS - 1) / COLS; }
+int panel_h() { return TEXT_GAP + rows() * CELL + TEXT_GAP + rows() * BIG; }
+
+// One theme: the sprites at 1x on the bare background and over track glyphs,
+// then enlarged.
+void draw_panel(BITMAP *sheet, int y0, const theme_rec &t) {
+  rectfill(sheet, 0, y0, sheet->w - 1, y0 + panel_h() - 1, t.view_bg);
+  char label[80];
+  std::snprintf(label, sizeof label, "view_bg %d, track %d: 1x, 1x on track, %dx", t.view_bg,
+                t.view_color, ZOOM);
+  textout_ex(sheet, font, label, MARGIN, y0 + 2, t.status_color, -1);
+  const std::vector<Slot> slots = sheet_slots();
+  const int y1 = y0 + TEXT_GAP, y2 = y1 + rows() * CELL + TEXT_GAP;
+  const int x_track = MARGIN + COLS * CELL + 3 * MARGIN;
+  for (size_t i = 0; i < slots.size(); i++) {
+    if (!slots[i].sprite) continue;
+    const int col = int(i) % COLS, row = int(i) / COLS;
+    masked_blit(slots[i].sprite, sheet, 0, 0, MARGIN + col * CELL, y1 + row * CELL, 24, 24);
+    drawchar(sheet, x_track + col * CELL, y1 + row * CELL, slots[i].track, t.view_color, t.view_bg);
+    masked_blit(slots[i].sprite, sheet, 0, 0, x_track + col * CELL, y1 + row * CELL, 24, 24);
+    stretch_sprite(sheet, slots[i].sprite, MARGIN + col * BIG, y2 + row * BIG, 24 * ZOOM, 24 * ZOOM);
+  }
+}
+
+bool write_sheet(const std::string &path) {
+  const int w = 2 * MARGIN + COLS * BIG, h = 2 * panel_h();
+  BITMAP *sheet = create_bitmap(w, h);
+  draw_panel(sheet, 0, themes[0]);
+  draw_panel(sheet, panel_h(), themes[1]);
+  std::string why;
+  const bool ok = write_png(path, picture_from_bitmap(sheet, false), why);
+  if (!ok) std::fprintf(stderr, "spritereport: cannot write %s: %s\n", path.c_str(), why.c_str());
+  destroy_bitmap(sheet);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool sheet = argc == 4 && std::string(argv[2]) == "--sheet";
+  if (argc != 2 && !sheet) {
+    std::fprintf(stderr, "usage: spritereport <game-dir> [--sheet <png>]\n");
+    return 2;
+  }
+  const std::string png = sheet ? std::filesystem::absolute(argv[3]).string() : "";
+  if (chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "spritereport: cannot enter %s\n", argv[1]);
+    return 2;
+  }
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    std::fprintf(stderr, "spritereport: %s\n", allegro_error);
+    return 2;
+  }
+  set_color_depth(8);
+  load_images();
+  std::printf("Sprite figures, floors in brackets (see art/sprites/README.md)\n\n");
+  report_acorn();
+  report_train();
+  report_squirrels();
+  std::printf("\n%s\n", missed ? "Some floors are missed." : "Every floor is met.");
+  if (sheet && !write_sheet(png)) return 2;
+  return missed ? 1 : 0;
+}
