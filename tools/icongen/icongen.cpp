@@ -10,9 +10,10 @@
 // Every icon is the sprite's ink (its opaque pixels, cropped) centred on a
 // transparent square.  Where the ink fits, it is enlarged by the largest whole
 // number that fits, each pixel becoming a square block.  Where it does not
-// fit even once (16 px for a 24 px sprite), it is reduced by point sampling:
-// each icon pixel takes the sprite pixel under its centre.  Either way no
-// colour is blended or invented: the icons stay sharp pixel art.
+// fit even once (16 px for a 24 px sprite), it is reduced: each icon pixel
+// takes the sprite pixel under its centre, or where that is not ink, the
+// nearest ink pixel it covers.  Either way no colour is blended or invented:
+// the icons stay sharp pixel art.
 #define ALLEGRO_NO_MAGIC_MAIN
 #include <allegro.h>
 
@@ -58,8 +59,38 @@ Box ink_box(const Picture &p) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The part of src inside box, scaled by num/den with each new pixel taking
-// the source pixel under its centre, placed centred on a transparent square.
+// The sprite pixel that icon pixel x (of a row or column scaled by num/den)
+// shows, inside a box of length n: the one under its centre when that is
+// ink, otherwise the nearest ink pixel of the cell it covers.  So a reduction
+// keeps every edge of the silhouette that reaches into a cell, and a colour
+// always comes from a sprite pixel under the icon pixel.
+struct Cell {
+  int from, to;  // covered pixels, to exclusive
+  double centre;
+};
+
+Cell cell(int x, int num, int den, int n) {
+  Cell c{x * den / num, ((x + 1) * den + num - 1) / num, (2.0 * x + 1) * den / (2.0 * num)};
+  // Clamped for an ink so thin that it shrinks to less than a pixel.
+  c.from = std::min(c.from, n - 1);
+  c.to = std::clamp(c.to, c.from + 1, n);
+  return c;
+}
+
+const std::uint8_t *shown(const Picture &src, Box box, Cell cx, Cell cy) {
+  const std::uint8_t *best = nullptr;
+  double nearest = 0;
+  for (int y = cy.from; y < cy.to; y++)
+    for (int x = cx.from; x < cx.to; x++) {
+      const std::uint8_t *p = &src.rgba[((size_t)(box.y + y) * src.w + box.x + x) * 4];
+      const double dx = x + 0.5 - cx.centre, dy = y + 0.5 - cy.centre, d = dx * dx + dy * dy;
+      if (!best || (p[3] && (!best[3] || d < nearest))) best = p, nearest = d;
+    }
+  return best;
+}
+
+// The part of src inside box, scaled by num/den, placed centred on a
+// transparent square.
 Picture icon_from(const Picture &src, Box box, int num, int den, int size) {
   const int w = std::max(1, box.w * num / den), h = std::max(1, box.h * num / den);
   const int ox = (size - w) / 2, oy = (size - h) / 2;
@@ -67,13 +98,9 @@ Picture icon_from(const Picture &src, Box box, int num, int den, int size) {
   out.w = out.h = size;
   out.rgba.assign((size_t)size * size * 4, 0);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      // Clamped for an ink so thin that it shrinks to less than a pixel.
-      const int sx = box.x + std::min(box.w - 1, (2 * x + 1) * den / (2 * num));
-      const int sy = box.y + std::min(box.h - 1, (2 * y + 1) * den / (2 * num));
-      std::copy_n(&src.rgba[((size_t)sy * src.w + sx) * 4], 4,
+    for (int x = 0; x < w; x++)
+      std::copy_n(shown(src, box, cell(x, num, den, box.w), cell(y, num, den, box.h)), 4,
                   &out.rgba[((size_t)(oy + y) * size + ox + x) * 4]);
-    }
   return out;
 }
 
