@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
-test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
+test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3 openbox
            libxmp-dev libopenmpt-dev)
 bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
 fuzz_pkgs=(clang libclang-rt-dev)
