@@ -98,7 +98,14 @@ static void enlarge_frame(BITMAP *page) {
   }
 }
 
+void stop_enlarging() {
+  if (enlarged) destroy_bitmap(enlarged);
+  enlarged = nullptr;
+  scale = 1;
+}
+
 void start_enlarging(int k) {
+  stop_enlarging();
   scale = k;
   const int depth = bitmap_color_depth(screen);
   enlarged = create_bitmap_ex(depth, FRAME_W * k, FRAME_H * k);
@@ -130,9 +137,7 @@ static void release_pages() {
   if (draw_method != NOT_ESTABLISHED) destroy_bitmap(pages[0]);
   if (draw_method == FLIP_VIDEO_BITMAPS || draw_method == FLIP_SCREEN_HALVES)
     destroy_bitmap(pages[1]);
-  if (enlarged) destroy_bitmap(enlarged);
-  enlarged = nullptr;
-  scale = 1;
+  stop_enlarging();
   pages[0] = pages[1] = nullptr;
   target = 0;
   draw_method = NOT_ESTABLISHED;

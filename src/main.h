@@ -42,6 +42,8 @@ int choose_scale(int desktop_w, int desktop_h, bool windowed);
 // Shows the frames on the current screen enlarged k times from now on,
 // centred on it.  Used by setup_graphics once an enlarged mode is set.
 void start_enlarging(int k);
+// Back to frames at their own size (scale 1).
+void stop_enlarging();
 
 // The whole program after the library is up: start-up steps 2.. and the loop.
 // Returns the exit status.
