@@ -9,6 +9,7 @@ extern "C" void _xwin_handle_input(void);
 #endif
 
 #include <algorithm>
+#include <iterator>
 #include <cassert>
 #include <cstdarg>
 #include <cstdint>
@@ -198,13 +199,37 @@ static bool try_enlarged_display(int card) {
   return true;
 }
 
+// The library's pixel layout of each true-colour depth.  A true-colour mode
+// sets it to the window system's; the 8-bit display under X converts its
+// palette with it and expects it as it was before any true-colour mode (red
+// and blue come out swapped otherwise).  Kept from the first set-up and put
+// back before every 8-bit mode.
+static int *const color_shifts[] = {
+    &_rgb_r_shift_15, &_rgb_g_shift_15, &_rgb_b_shift_15, &_rgb_r_shift_16, &_rgb_g_shift_16,
+    &_rgb_b_shift_16, &_rgb_r_shift_24, &_rgb_g_shift_24, &_rgb_b_shift_24, &_rgb_r_shift_32,
+    &_rgb_g_shift_32, &_rgb_b_shift_32};
+static int first_color_shifts[std::size(color_shifts)];
+
+static void keep_or_restore_color_shifts() {
+  static bool kept = false;
+  for (size_t i = 0; i < std::size(color_shifts); i++) {
+    if (kept)
+      *color_shifts[i] = first_color_shifts[i];
+    else
+      first_color_shifts[i] = *color_shifts[i];
+  }
+  kept = true;
+}
+
 // Sets up a display of the given kind; false when no mode could be set (the
 // library's reason is then in allegro_error).  A page that cannot be created
 // for the last resort is fatal.
 static bool try_setup_graphics(int card) {
   release_pages();
+  keep_or_restore_color_shifts();
 
   if (try_enlarged_display(card)) return true;
+  keep_or_restore_color_shifts();
 
   if (set_gfx_mode(card, FRAME_W, FRAME_H, FRAME_W, 2 * FRAME_H) == 0 &&
       take_two_pages(screen_half, FLIP_SCREEN_HALVES))
@@ -224,11 +249,7 @@ void setup_graphics(int card) {
   if (!try_setup_graphics(card)) abort_with_error("Cannot set video mode: %s", allegro_error);
 }
 
-void redraw() {
-  assert(draw_method != NOT_ESTABLISHED);
-  BITMAP *page = pages[target];
-  game_draw_frame(page);
-  if (paused) textout_centre_ex(page, font, "   P A U S E D   ", FRAME_W / 2, FRAME_H / 2, 14, -1);
+void present(BITMAP *page) {
   if (draw_method == DOUBLE_BUFFER) {
     BITMAP *shown = scale > 1 ? enlarge(page) : page;
     const int x = scale > 1 ? enlarged_x : 0, y = scale > 1 ? enlarged_y : 0;
@@ -238,6 +259,14 @@ void redraw() {
     show_video_bitmap(page);
     target = 1 - target;
   }
+}
+
+void redraw() {
+  assert(draw_method != NOT_ESTABLISHED);
+  BITMAP *page = pages[target];
+  game_draw_frame(page);
+  if (paused) textout_centre_ex(page, font, "   P A U S E D   ", FRAME_W / 2, FRAME_H / 2, 14, -1);
+  present(page);
   newframe = 0;
 }
 

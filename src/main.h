@@ -33,6 +33,8 @@ void pause_game();
 
 void setup_graphics(int card);
 void redraw();
+// Puts a finished page on the screen, as redraw() does after painting it.
+void present(BITMAP *page);
 void toggle_fullscreen();
 
 // The largest whole-number enlargement of the frame that fits a desktop of
