@@ -33,21 +33,19 @@ class StartupTest(unittest.TestCase):
         cls.reference = title_reference()
 
     def start_once(self, size):
-        """(seconds from the window's appearing to the title, paused?)"""
+        """(seconds from the window's appearing to a picture, paused?, the
+        title?) of one start with no key pressed."""
         game = Game(screen_size=size)
         try:
             game.start()
             game.wait_for_picture()
             t0 = time.monotonic()
-            first = wait_until(lambda: (lambda f: f if len(f.colors()) > 1 else None)(game.frame()),
-                               harness.WAIT, "a picture without any key", interval=0.02)
+            wait_until(lambda: len(game.frame().colors()) > 1, harness.WAIT,
+                       "a picture without any key", interval=0.02)
             seconds = time.monotonic() - t0
-            title = first.rgb == self.reference.rgb or wait_until(
-                lambda: game.frame().rgb == self.reference.rgb, harness.WAIT,
-                "the title screen") is not None
             time.sleep(SETTLE)
             last = game.frame()
-            return seconds, harness.pause_overlay_shown(last) or not title, last.rgb
+            return seconds, harness.pause_overlay_shown(last), last.rgb == self.reference.rgb
         finally:
             game.stop()
 
@@ -58,8 +56,8 @@ class StartupTest(unittest.TestCase):
               % (size + (statistics.median(seconds), max(seconds))))
         paused = [i for i, (_, p, _) in enumerate(results) if p]
         self.assertEqual(paused, [], "starts that came up paused")
-        other = [i for i, (_, _, rgb) in enumerate(results) if rgb != self.reference.rgb]
-        self.assertEqual(other, [], "starts that did not end on the title screen")
+        other = [i for i, (_, _, title) in enumerate(results) if not title]
+        self.assertEqual(other, [], "starts that did not show the title screen")
 
     def test_twenty_starts_full_screen_at_twice_the_size(self):
         self.check_starts((1024, 768))
