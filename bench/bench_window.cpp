@@ -63,7 +63,11 @@ void BM_Present(benchmark::State &state) {
       benchmark::Counter(vsync_seconds * 1e6, benchmark::Counter::kAvgIterations);
   state.SetLabel(mode_label());
 }
-BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// The fastest repetition as well: on a shared machine the median carries
+// whatever else ran meanwhile.
+double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Redraw(benchmark::State &state) {
   use_mode((int)state.range(0));

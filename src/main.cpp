@@ -70,10 +70,10 @@ static void on_close_button() { close_requested = 1; }
 
 int scale = 1;
 
-// The enlarged frame at the screen's colour depth, where it goes on the
-// screen, and the screen colour of each palette index.
-static BITMAP *enlarged;
+// Where the enlarged picture goes on the screen, one line of it at the
+// screen's colour depth, and the screen colour of each palette index.
 static int enlarged_x, enlarged_y;
+static BITMAP *enlarged_line;
 static uint32_t screen_color[256];
 
 int choose_scale(int desktop_w, int desktop_h, bool windowed) {
@@ -83,25 +83,35 @@ int choose_scale(int desktop_w, int desktop_h, bool windowed) {
   return std::max(1, std::min(desktop_w / FRAME_W, room_h / FRAME_H));
 }
 
-// The palette index in every byte of the page becomes one run of scale pixels;
-// the first line of each block is copied to the others.
+// Each line of the page becomes one line of scale-pixel runs, written scale
+// times straight into the screen through the library's line access (under X
+// each finished line goes to the window system as it is): no enlarged copy
+// of the whole picture is made and then copied again.
 template <typename Pixel>
-static void enlarge_frame(BITMAP *page) {
-  const int k = scale, row_bytes = FRAME_W * k * (int)sizeof(Pixel);
+static void enlarge_onto_screen(BITMAP *page) {
+  const int k = scale;
+  Pixel *line = reinterpret_cast<Pixel *>(enlarged_line->line[0]);
+  const size_t line_bytes = sizeof(Pixel) * FRAME_W * k;
+  acquire_screen();
   for (int y = 0; y < FRAME_H; y++) {
     const unsigned char *src = page->line[y];
-    Pixel *out = reinterpret_cast<Pixel *>(enlarged->line[y * k]);
+    Pixel *out = line;
     for (int x = 0; x < FRAME_W; x++) {
       const Pixel c = (Pixel)screen_color[src[x]];
       for (int i = 0; i < k; i++) *out++ = c;
     }
-    for (int r = 1; r < k; r++) memcpy(enlarged->line[y * k + r], enlarged->line[y * k], row_bytes);
+    for (int r = 0; r < k; r++) {
+      auto *dst = reinterpret_cast<Pixel *>(bmp_write_line(screen, enlarged_y + y * k + r));
+      memcpy(dst + enlarged_x, line, line_bytes);
+    }
   }
+  bmp_unwrite_line(screen);
+  release_screen();
 }
 
 void stop_enlarging() {
-  if (enlarged) destroy_bitmap(enlarged);
-  enlarged = nullptr;
+  if (enlarged_line) destroy_bitmap(enlarged_line);
+  enlarged_line = nullptr;
   scale = 1;
 }
 
@@ -109,10 +119,10 @@ void start_enlarging(int k) {
   stop_enlarging();
   scale = k;
   const int depth = bitmap_color_depth(screen);
-  enlarged = create_bitmap_ex(depth, FRAME_W * k, FRAME_H * k);
-  if (!enlarged) abort_with_error("Cannot double buffer: %s", allegro_error);
-  enlarged_x = (SCREEN_W - enlarged->w) / 2;
-  enlarged_y = (SCREEN_H - enlarged->h) / 2;
+  enlarged_line = create_bitmap_ex(depth, FRAME_W * k, 1);
+  if (!enlarged_line) abort_with_error("Cannot double buffer: %s", allegro_error);
+  enlarged_x = (SCREEN_W - FRAME_W * k) / 2;
+  enlarged_y = (SCREEN_H - FRAME_H * k) / 2;
   // The colours the 8-bit display shows: the default palette, widened from
   // six bits a channel as the library widens it.
   for (int i = 0; i < 256; i++) {
@@ -124,14 +134,13 @@ void start_enlarging(int k) {
   clear_bitmap(screen);
 }
 
-static BITMAP *enlarge(BITMAP *page) {
-  switch (bitmap_color_depth(enlarged)) {
-    case 8: enlarge_frame<uint8_t>(page); break;
+static void enlarge(BITMAP *page) {
+  switch (bitmap_color_depth(screen)) {
+    case 8: enlarge_onto_screen<uint8_t>(page); break;
     case 15:
-    case 16: enlarge_frame<uint16_t>(page); break;
-    default: enlarge_frame<uint32_t>(page); break;
+    case 16: enlarge_onto_screen<uint16_t>(page); break;
+    default: enlarge_onto_screen<uint32_t>(page); break;
   }
-  return enlarged;
 }
 
 static void release_pages() {
@@ -202,23 +211,23 @@ static bool try_enlarged_display(int card) {
 // The library's pixel layout of each true-colour depth.  A true-colour mode
 // sets it to the window system's; the 8-bit display under X converts its
 // palette with it and expects it as it was before any true-colour mode (red
-// and blue come out swapped otherwise).  Kept from the first set-up and put
+// and blue come out swapped otherwise).  Kept at the first set-up and put
 // back before every 8-bit mode.
 static int *const color_shifts[] = {
     &_rgb_r_shift_15, &_rgb_g_shift_15, &_rgb_b_shift_15, &_rgb_r_shift_16, &_rgb_g_shift_16,
     &_rgb_b_shift_16, &_rgb_r_shift_24, &_rgb_g_shift_24, &_rgb_b_shift_24, &_rgb_r_shift_32,
     &_rgb_g_shift_32, &_rgb_b_shift_32};
 static int first_color_shifts[std::size(color_shifts)];
+static bool color_shifts_kept;
 
-static void keep_or_restore_color_shifts() {
-  static bool kept = false;
-  for (size_t i = 0; i < std::size(color_shifts); i++) {
-    if (kept)
-      *color_shifts[i] = first_color_shifts[i];
-    else
-      first_color_shifts[i] = *color_shifts[i];
-  }
-  kept = true;
+static void keep_first_color_shifts() {
+  if (color_shifts_kept) return;
+  for (size_t i = 0; i < std::size(color_shifts); i++) first_color_shifts[i] = *color_shifts[i];
+  color_shifts_kept = true;
+}
+
+static void restore_first_color_shifts() {
+  for (size_t i = 0; i < std::size(color_shifts); i++) *color_shifts[i] = first_color_shifts[i];
 }
 
 // Sets up a display of the given kind; false when no mode could be set (the
@@ -226,10 +235,10 @@ static void keep_or_restore_color_shifts() {
 // for the last resort is fatal.
 static bool try_setup_graphics(int card) {
   release_pages();
-  keep_or_restore_color_shifts();
+  keep_first_color_shifts();
 
   if (try_enlarged_display(card)) return true;
-  keep_or_restore_color_shifts();
+  restore_first_color_shifts();
 
   if (set_gfx_mode(card, FRAME_W, FRAME_H, FRAME_W, 2 * FRAME_H) == 0 &&
       take_two_pages(screen_half, FLIP_SCREEN_HALVES))
@@ -251,10 +260,11 @@ void setup_graphics(int card) {
 
 void present(BITMAP *page) {
   if (draw_method == DOUBLE_BUFFER) {
-    BITMAP *shown = scale > 1 ? enlarge(page) : page;
-    const int x = scale > 1 ? enlarged_x : 0, y = scale > 1 ? enlarged_y : 0;
     vsync();
-    blit(shown, screen, 0, 0, x, y, shown->w, shown->h);
+    if (scale > 1)
+      enlarge(page);
+    else
+      blit(page, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
   } else {
     show_video_bitmap(page);
     target = 1 - target;
