@@ -306,7 +306,9 @@ class VirtualScreen:
 
 def start_window_manager(display, env, timeout=WAIT):
     """openbox on display, as a desktop has a window manager; returns its
-    process once it has taken the screen (it owns the WM_S0 selection)."""
+    process once it manages new windows.  (Owning the WM_S0 selection is not
+    enough: a window mapped while openbox is still starting may never be
+    shown, and the game library waits for ever for its window to appear.)"""
     if not shutil.which("openbox"):
         raise RuntimeError("openbox is not installed (Debian package openbox)")
     process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(env, DISPLAY=display),
@@ -315,6 +317,7 @@ def start_window_manager(display, env, timeout=WAIT):
     try:
         with XConnection(display) as x:
             wait_until(lambda: x.selection_owner(b"WM_S0"), timeout, "the window manager")
+            x.window_gets_managed(timeout)
     except BaseException:
         _end_process_group(process)
         raise
@@ -424,6 +427,10 @@ def _xlib():
         "XDestroyImage": (c_int, [ctypes.POINTER(_XImage)]),
         "XSetErrorHandler": (vp, [vp]),
         "XGetSelectionOwner": (ulong, [vp, ulong]),
+        "XCreateSimpleWindow": (ulong, [vp, ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ulong, ulong]),
+        "XMapWindow": (c_int, [vp, ulong]),
+        "XDestroyWindow": (c_int, [vp, ulong]),
     }
     for name, (restype, argtypes) in signatures.items():
         fn = getattr(lib, name)
@@ -472,6 +479,36 @@ class XConnection:
     def selection_owner(self, name):
         """The window that owns the selection name (0: none)."""
         return self.x.XGetSelectionOwner(self.d, self.x.XInternAtom(self.d, name, 0))
+
+    def parent(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, n = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(n)):
+            return None
+        if children:
+            self.x.XFree(ctypes.cast(children, ctypes.c_void_p))
+        return parent.value
+
+    def window_gets_managed(self, timeout):
+        """Maps small windows, one after another, until the window manager
+        takes one into a frame of its own; removes them.  (A window mapped
+        while the window manager is still starting may stay unmapped.)"""
+        deadline = time.monotonic() + timeout
+        while True:
+            window = self.x.XCreateSimpleWindow(self.d, self.root, 0, 0, 16, 16, 0, 0, 0)
+            self.x.XMapWindow(self.d, window)
+            self.x.XSync(self.d, 0)
+            try:
+                wait_until(lambda: self.parent(window) not in (None, self.root), 1,
+                           "the window manager to manage a window")
+                return
+            except TimeoutError:
+                if time.monotonic() >= deadline:
+                    raise
+            finally:
+                self.x.XDestroyWindow(self.d, window)
+                self.x.XSync(self.d, 0)
 
     def grab_pointer(self):
         """Takes the pointer for this connection until it is closed."""
@@ -684,8 +721,11 @@ class Game:
     def _read(self, name):
         if self.workdir is None:
             return getattr(self, "_%s_saved" % name, "")
-        with open(os.path.join(self.workdir, name), "rb") as f:
-            return f.read().decode("utf-8", "replace")
+        try:
+            with open(os.path.join(self.workdir, name), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:  # start() failed before the game was started
+            return ""
 
     def stderr_text(self):
         return self._read("stderr")
