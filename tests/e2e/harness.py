@@ -2,7 +2,9 @@
 
 Keys go in through the X server (xdotool), pixels come back from the screen
 (XGetImage through libX11 by ctypes; ImageMagick's import where the pixel
-format is unusual), the window's close button is pressed with a
+format is unusual) and are read back into the game's 512 by 384 frame at
+whatever whole-number scale the game shows it, the window's close button is
+pressed with a
 WM_DELETE_WINDOW message (libX11 again), and the exit status and
 standard error are what the player's terminal would see.  Every wait is
 bounded, and stop() ends every process that start() began.
@@ -13,6 +15,9 @@ bounded, and stop() ends every process that start() began.
         shot = game.frame()
         game.close_window()
         assert game.wait_for_exit(10) == 0
+
+Game(screen_size=(w, h)) gives the virtual screen another size and
+Game(window_manager=True) runs openbox on it, as a desktop has.
 
 The game binary comes from ZORV_BINARY, the repository (for data/) from
 ZORV_SOURCE_DIR.  Python 3 standard library only.

@@ -52,7 +52,7 @@ class StartupTest(unittest.TestCase):
     def check_starts(self, size):
         results = [self.start_once(size) for _ in range(STARTS)]
         seconds = [s for s, _, _ in results]
-        print("%dx%d: title %.2f s (median) and %.2f s (longest) after the window appeared"
+        print("%dx%d: a picture %.2f s (median) and %.2f s (longest) after the window appeared"
               % (size + (statistics.median(seconds), max(seconds))))
         paused = [i for i, (_, p, _) in enumerate(results) if p]
         self.assertEqual(paused, [], "starts that came up paused")
