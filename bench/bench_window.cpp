@@ -1,8 +1,10 @@
 // Benchmarks that need the real library: an X display (run under Xvfb, see
 // bench/realgame.py) and, for the music, a sound device (realgame.py gives it
-// a captured one).  The display is set up as the game sets it up; BM_Present
-// times only the hand-over of a finished page, as redraw() does it, and
-// BM_Redraw the whole redraw() of the title screen.  BM_SoundUpdate times the
+// a captured one).  The display is set up as the game sets it up, at the
+// scale the desktop gives it; BM_Present times only the hand-over of a
+// finished page (present(), as redraw() does it: at scale 2 and more the
+// enlargement, the wait for the retrace and the copy), and BM_Redraw the whole
+// redraw() of the title screen.  BM_SoundUpdate times the
 // calls of the real sound_update that fill a stream buffer, and within them
 // the module player's render of the same buffers alone.
 #include <allegro.h>
@@ -27,37 +29,45 @@ namespace {
 const char *const method_names[] = {"none", "flip video bitmaps", "flip screen halves",
                                     "double buffer"};
 
-// The mode: 0 as the game starts (GFX_AUTODETECT), 1 windowed.
-void use_mode(int windowed) {
+// The display: 0 as the game starts (GFX_AUTODETECT), 1 a window, 2 full screen.
+void use_mode(int kind) {
   static int current = -1;
-  if (current != windowed) setup_graphics(windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT);
-  current = windowed;
+  static const int cards[] = {GFX_AUTODETECT, GFX_AUTODETECT_WINDOWED, GFX_AUTODETECT_FULLSCREEN};
+  if (current != kind) setup_graphics(cards[kind]);
+  current = kind;
 }
 
 std::string mode_label() {
-  return std::string(gfx_driver->name) + ", " + method_names[draw_method];
+  return std::string(gfx_driver->name) + ", " + method_names[draw_method] + ", " +
+         std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x" +
+         std::to_string(bitmap_color_depth(screen)) + ", scale " + std::to_string(scale);
 }
 
-void present() {
-  BITMAP *page = pages[target];
-  if (draw_method == DOUBLE_BUFFER) {
-    vsync();
-    blit(page, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
-  } else {
-    show_video_bitmap(page);
-    target = 1 - target;
-  }
+double wall_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + t.tv_nsec / 1e9;
 }
+
+// Time spent in the library's wait for the retrace (the stand-in below).
+double vsync_seconds;
 
 void BM_Present(benchmark::State &state) {
   use_mode((int)state.range(0));
   titlescreen = 1;
   game_draw_frame(pages[0]);
   if (pages[1]) game_draw_frame(pages[1]);
-  for (auto _ : state) present();
+  vsync_seconds = 0;
+  for (auto _ : state) present(pages[target]);
+  state.counters["vsync_us"] =
+      benchmark::Counter(vsync_seconds * 1e6, benchmark::Counter::kAvgIterations);
   state.SetLabel(mode_label());
 }
-BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The fastest repetition as well: on a shared machine the median carries
+// whatever else ran meanwhile.
+double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Redraw(benchmark::State &state) {
   use_mode((int)state.range(0));
@@ -65,13 +75,7 @@ void BM_Redraw(benchmark::State &state) {
   for (auto _ : state) redraw();
   state.SetLabel(mode_label());
 }
-BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-double wall_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + t.tv_nsec / 1e9;
-}
+BENCHMARK(BM_Redraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Filled by the stand-ins below: how often the module player rendered, how
 // long that took, and how long the stream's buffer calls took.
@@ -122,6 +126,15 @@ void BM_SoundUpdate(benchmark::State &state) {
 BENCHMARK(BM_SoundUpdate)->UseManualTime()->Iterations(MUSIC_BUFFERS)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Stand in for the library's vsync, for the game's calls too: time it.
+void vsync() {
+  using vsync_fn = void (*)();
+  static vsync_fn real = (vsync_fn)dlsym(RTLD_NEXT, "vsync");
+  double t0 = wall_seconds();
+  real();
+  vsync_seconds += wall_seconds() - t0;
+}
 
 // Stand in for the module player's ModPlug_Read and the stream's buffer
 // calls, for the game's calls too, and hand on to the real ones: count and

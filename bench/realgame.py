@@ -5,9 +5,10 @@
       Start-up: time from exec until the title screen is on the screen, over N
       starts (default 10); prints every run and the median.  Each start quits
       with Escape, as a player would.
-  realgame.py window [benchmark options]
-      Runs zorv_bench_window (presenting frames, sound_update) under the
-      virtual X server with a captured sound device.
+  realgame.py window [--screens WxH,...] [benchmark options]
+      Runs zorv_bench_window (presenting frames, sound_update) under a
+      virtual X server of each size in turn (default 800x600, 1280x1024 and
+      1920x1440: the picture at 1x, 2x and 3x) with a captured sound device.
   realgame.py phases [--runs N]
       The steps of the start-up, each timed (startup_phases), N times (default
       10), with the median of each step.
@@ -54,7 +55,7 @@ class Session:
     """A virtual X server, a scratch working folder that sees data/, and a
     scratch HOME with or without a sound device.  Cleans up after itself."""
 
-    def __init__(self, sound=True):
+    def __init__(self, sound=True, screen="1024x768"):
         self.tmp = tempfile.mkdtemp(prefix="zorv-realgame-")
         self.work = os.path.join(self.tmp, "work")
         self.home = os.path.join(self.tmp, "home")
@@ -67,7 +68,7 @@ class Session:
                 f.write(ASOUNDRC.format(capture=self.capture))
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
@@ -197,12 +198,16 @@ def phases(runs, sound):
         s.close()
 
 
-def window(args):
-    s = Session(sound=True)
-    try:
-        return subprocess.run([WINDOW_BENCH] + args, env=s.env).returncode
-    finally:
-        s.close()
+def window(args, screens):
+    status = 0
+    for screen in screens.split(","):
+        print(f"desktop {screen}:", flush=True)
+        s = Session(sound=True, screen=screen)
+        try:
+            status = status or subprocess.run([WINDOW_BENCH] + args, env=s.env).returncode
+        finally:
+            s.close()
+    return status
 
 
 def main():
@@ -211,6 +216,7 @@ def main():
     p.add_argument("--runs", type=int, default=10)
     p.add_argument("--sound", choices=["on", "off"], default="on")
     p.add_argument("--seconds", type=int, default=30)
+    p.add_argument("--screens", default="800x600,1280x1024,1920x1440")
     args, rest = p.parse_known_args()
     for exe in (GAME, STARTWATCH, WINDOW_BENCH, PHASES):
         if not os.path.exists(exe):
@@ -220,14 +226,14 @@ def main():
     elif args.what == "phases":
         phases(args.runs, args.sound == "on")
     elif args.what == "window":
-        sys.exit(window(rest))
+        sys.exit(window(rest, args.screens))
     elif args.what == "memory":
         memory(args.seconds)
     else:
         startup(args.runs, True)
         startup(args.runs, False)
         phases(args.runs, True)
-        window(rest)
+        window(rest, args.screens)
         memory(args.seconds)
 
 

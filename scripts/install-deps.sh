@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
-test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3
+test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3 openbox
            libxmp-dev libopenmpt-dev)
 # The install and package checks: a window manager as on a desktop, the
 # validators of the desktop entry, the metainfo and the man page, and what

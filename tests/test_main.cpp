@@ -106,6 +106,8 @@ std::vector<BITMAP *> shown;
 int retraces;
 bool screen_untouched_at_retrace;
 constexpr int UNTOUCHED = 77;
+// A screen pixel looked at when the retrace is waited for, and what it was.
+int probe_x, probe_y, pixel_at_retrace;
 
 int show_page(BITMAP *page) {
   shown.push_back(page);
@@ -115,6 +117,7 @@ int show_page(BITMAP *page) {
 void wait_retrace() {
   retraces++;
   screen_untouched_at_retrace = getpixel(screen, 0, 0) == UNTOUCHED;
+  pixel_at_retrace = getpixel(screen, probe_x, probe_y);
 }
 
 class Present : public ::testing::Test {
@@ -238,6 +241,110 @@ TEST_F(Present, PausedFramesCarryTheOverlayAndOnlyThem) {
   paused = 0;
   redraw();
   EXPECT_EQ(pixels_of(screen), plain);
+}
+
+// --- Whole-number enlargement ---------------------------------------------------
+
+struct ScaleCase {
+  int w, h;
+  int windowed, full_screen;  // the scale expected for each kind of display
+};
+
+// Full screen: k times 512 by 384 must fit the desktop.  A window: the same,
+// with only nine tenths of the desktop's height to fill.
+TEST(ChooseScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
+  const ScaleCase cases[] = {
+      {0, 0, 1, 1},           // the library could not tell the desktop's size
+      {512, 384, 1, 1},       // exactly the frame
+      {800, 600, 1, 1},
+      {1023, 768, 1, 1},      // one column short of twice the width
+      {1024, 767, 1, 1},      // one line short of twice the height
+      {1024, 768, 1, 2},      // twice fits, but not as a window
+      {1366, 768, 1, 2},
+      {1280, 1024, 2, 2},
+      {1920, 1080, 2, 2},
+      {1600, 1200, 2, 3},
+      {1536, 1280, 3, 3},     // 9/10 of 1280 is 1152, three times 384
+      {1536, 1279, 2, 3},
+      {2560, 1440, 3, 3},
+      {1200, 2400, 2, 2},     // a tall desktop: the width decides
+      {3840, 2160, 5, 5},
+  };
+  for (const ScaleCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    EXPECT_EQ(choose_scale(c.w, c.h, true), c.windowed);
+    EXPECT_EQ(choose_scale(c.w, c.h, false), c.full_screen);
+  }
+}
+
+// An enlarged frame on screens of each depth the game writes: every frame
+// pixel becomes a k by k block in the colour the library itself gives that
+// palette index at the screen's depth, the picture is centred, the rest of
+// the screen stays black, and the copy waits for the retrace.
+struct EnlargeCase {
+  int depth, k, screen_w, screen_h;
+  bool paused;
+};
+
+class Enlarged : public Present {
+ protected:
+  void TearDown() override {
+    stop_enlarging();
+    Present::TearDown();
+  }
+};
+
+TEST_F(Enlarged, EveryFramePixelIsABlockInItsOwnColourInTheMiddle) {
+  const EnlargeCase cases[] = {
+      {32, 2, 1024, 768, false}, {32, 3, 1600, 1200, true}, {16, 2, 1100, 800, false},
+      {15, 2, 1024, 768, true},  {8, 2, 1030, 770, false},
+  };
+  select_palette(default_palette);  // for the library's own conversion below
+  for (const EnlargeCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << "-bit, " << c.k << "x on " << c.screen_w
+                                    << " x " << c.screen_h);
+    screen = create_bitmap_ex(c.depth, c.screen_w, c.screen_h);
+    const int mark = makecol_depth(c.depth, 1, 2, 3);
+    clear_to_color(screen, mark);
+    stand_in.w = c.screen_w;
+    stand_in.h = c.screen_h;
+    pages[0] = create_bitmap_ex(8, FRAME_W, FRAME_H);
+    draw_method = DOUBLE_BUFFER;
+    target = 0;
+    start_enlarging(c.k);
+    EXPECT_EQ(scale, c.k);
+    const int x0 = (c.screen_w - c.k * FRAME_W) / 2, y0 = (c.screen_h - c.k * FRAME_H) / 2;
+    probe_x = x0 + c.k * FRAME_W / 2;
+    probe_y = y0 + c.k * FRAME_H / 2;
+    putpixel(screen, probe_x, probe_y, mark);
+    paused = c.paused;
+    redraw();
+    EXPECT_EQ(pixel_at_retrace, mark) << "the picture was copied before the retrace";
+
+    // The library's own conversion of the finished page to the screen's depth.
+    BITMAP *expected = create_bitmap_ex(c.depth, FRAME_W, FRAME_H);
+    blit(pages[0], expected, 0, 0, 0, 0, FRAME_W, FRAME_H);
+    int wrong = 0;
+    for (int y = 0; y < c.screen_h && wrong < 5; y++)
+      for (int x = 0; x < c.screen_w && wrong < 5; x++) {
+        const int fx = (x - x0) / c.k, fy = (y - y0) / c.k;
+        const bool inside = x >= x0 && y >= y0 && fx < FRAME_W && fy < FRAME_H;
+        const int want = inside ? getpixel(expected, fx, fy) : 0;
+        if (getpixel(screen, x, y) != want) {
+          ADD_FAILURE() << "at " << x << ", " << y << ": " << getpixel(screen, x, y)
+                        << " instead of " << want;
+          wrong++;
+        }
+      }
+    destroy_bitmap(expected);
+    EXPECT_EQ(retraces, 1);
+    retraces = 0;
+    stop_enlarging();
+    destroy_bitmap(pages[0]);
+    pages[0] = nullptr;
+    destroy_bitmap(screen);
+    screen = nullptr;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 Keys go in through the X server (xdotool), pixels come back from the screen
 (XGetImage through libX11 by ctypes; ImageMagick's import where the pixel
-format is unusual), the window's close button is pressed with a
+format is unusual) and are read back into the game's 512 by 384 frame at
+whatever whole-number scale the game shows it, the window's close button is
+pressed with a
 WM_DELETE_WINDOW message (libX11 again), and the exit status and
 standard error are what the player's terminal would see.  Every wait is
 bounded, and stop() ends every process that start() began.
@@ -13,6 +15,9 @@ bounded, and stop() ends every process that start() began.
         shot = game.frame()
         game.close_window()
         assert game.wait_for_exit(10) == 0
+
+Game(screen_size=(w, h)) gives the virtual screen another size and
+Game(window_manager=True) runs openbox on it, as a desktop has.
 
 The game binary comes from ZORV_BINARY, the repository (for data/) from
 ZORV_SOURCE_DIR.  Python 3 standard library only.
@@ -34,8 +39,12 @@ from collections import Counter
 TITLE = "Zorv Tivorak"
 SCREEN_W, SCREEN_H = 1024, 768
 FRAME_W, FRAME_H = 512, 384
-# The full-screen driver centres the picture on the 1024 by 768 root.
-FRAME_ORIGIN = ((SCREEN_W - FRAME_W) // 2, (SCREEN_H - FRAME_H) // 2)
+# The game's picture is its 512 by 384 frame enlarged a whole number of times
+# (its scale), every frame pixel a square block of screen pixels.  On the
+# 1024 by 768 screen the game starts full screen at twice the size, so the
+# picture fills the root.
+FRAME_SCALE = 2
+FRAME_ORIGIN = ((SCREEN_W - FRAME_SCALE * FRAME_W) // 2, (SCREEN_H - FRAME_SCALE * FRAME_H) // 2)
 
 # Colours of the library's default palette, as they arrive on a 24-bit screen.
 BLACK = (0, 0, 0)
@@ -112,6 +121,86 @@ class Picture:
         if not xs:
             return None
         return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+class Place(tuple):
+    """(x, y) of the picture's top-left corner on the root, with its scale."""
+
+    def __new__(cls, x, y, scale=1):
+        place = super().__new__(cls, (x, y))
+        place.scale = scale
+        return place
+
+    def __repr__(self):
+        return "(%d, %d) at %dx" % (self[0], self[1], self.scale)
+
+    # Two places differ in scale too; a plain (x, y) is compared as a place.
+    def __eq__(self, other):
+        if isinstance(other, Place) and other.scale != self.scale:
+            return False
+        return tuple(self) == tuple(other)
+
+    def __ne__(self, other):
+        return not self == other
+
+    def __hash__(self):
+        return hash((tuple(self), self.scale))
+
+
+def picture_places(windows, screen_size):
+    """Where the game's picture can be, from the viewable windows
+    [(window, x, y, width, height)], bottom first: [(window, Place)].  A
+    window of k times the frame's size shows the picture filling it; a window
+    as large as the screen that is not such a window (full screen on a
+    desktop of another shape) shows it centred at the largest k that fits."""
+    found = []
+    for w, wx, wy, ww, wh in windows:
+        k = ww // FRAME_W
+        if k >= 1 and (ww, wh) == (k * FRAME_W, k * FRAME_H):
+            found.append((w, Place(wx, wy, k)))
+        elif (ww, wh) == tuple(screen_size):
+            k = min(ww // FRAME_W, wh // FRAME_H)
+            if k >= 1:
+                found.append((w, Place(wx + (ww - k * FRAME_W) // 2, wy + (wh - k * FRAME_H) // 2,
+                                       k)))
+    return found
+
+
+def shrink(picture, scale):
+    """The frame behind a picture enlarged scale times: one pixel of each
+    scale by scale block (its top-left one)."""
+    if scale == 1:
+        return picture
+    w, h = picture.width // scale, picture.height // scale
+    row_bytes = picture.width * 3
+    rgb = bytearray(w * h * 3)
+    for y in range(h):
+        row = picture.rgb[y * scale * row_bytes:(y * scale + 1) * row_bytes]
+        for c in range(3):
+            rgb[y * w * 3 + c:(y + 1) * w * 3:3] = row[c::3 * scale][:w]
+    return Picture(w, h, rgb)
+
+
+def uneven_blocks(picture, scale, limit=5):
+    """Up to limit (x, y) of frame pixels whose scale by scale block on the
+    screen is not all one colour: an enlargement that is not whole blocks."""
+    bad = []
+    if scale == 1:
+        return bad
+    row_bytes = picture.width * 3
+    for y in range(picture.height // scale):
+        first = picture.rgb[y * scale * row_bytes:(y * scale + 1) * row_bytes]
+        # Every line of a block row repeats the first one...
+        same_rows = all(picture.rgb[(y * scale + r) * row_bytes:(y * scale + r + 1) * row_bytes]
+                        == first for r in range(1, scale))
+        for x in range(picture.width // scale):
+            block = first[x * scale * 3:(x + 1) * scale * 3]
+            # ... and within the first line each block is one colour.
+            if not same_rows or block != block[:3] * scale:
+                bad.append((x, y))
+                if len(bad) >= limit:
+                    return bad
+    return bad
 
 
 def pause_overlay_shown(frame):
@@ -220,35 +309,24 @@ class VirtualScreen:
             self.process = None
 
 
-class WindowManager:
-    """openbox on a virtual screen, as on a player's desktop."""
-
-    def __init__(self, env):
-        self.env = env
-        self.process = None
-
-    def start(self, timeout=WAIT):
-        if not shutil.which("openbox"):
-            raise RuntimeError("openbox is not installed (Debian package openbox)")
-        self.process = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-
-        def managing():
-            # A window manager announces itself on the root window.
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                               capture_output=True, text=True, timeout=COMMAND_TIMEOUT)
-            return "window id" in r.stdout
-        try:
-            wait_until(managing, timeout, "openbox to manage the screen", interval=0.1)
-        except BaseException:
-            self.stop()
-            raise
-
-    def stop(self):
-        if self.process is not None:
-            _end_process_group(self.process)
-            self.process = None
+def start_window_manager(display, env, timeout=WAIT):
+    """openbox on display, as a desktop has a window manager; returns its
+    process once it manages new windows.  (Owning the WM_S0 selection is not
+    enough: a window mapped while openbox is still starting may never be
+    shown, and the game library waits for ever for its window to appear.)"""
+    if not shutil.which("openbox"):
+        raise RuntimeError("openbox is not installed (Debian package openbox)")
+    process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(env, DISPLAY=display),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        with XConnection(display) as x:
+            wait_until(lambda: x.selection_owner(b"WM_S0"), timeout, "the window manager")
+            x.window_gets_managed(timeout)
+    except BaseException:
+        _end_process_group(process)
+        raise
+    return process
 
 
 def _end_process_group(process, grace=3):
@@ -353,6 +431,11 @@ def _xlib():
                                                 ctypes.c_uint, ulong, c_int]),
         "XDestroyImage": (c_int, [ctypes.POINTER(_XImage)]),
         "XSetErrorHandler": (vp, [vp]),
+        "XGetSelectionOwner": (ulong, [vp, ulong]),
+        "XCreateSimpleWindow": (ulong, [vp, ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ulong, ulong]),
+        "XMapWindow": (c_int, [vp, ulong]),
+        "XDestroyWindow": (c_int, [vp, ulong]),
     }
     for name, (restype, argtypes) in signatures.items():
         fn = getattr(lib, name)
@@ -397,6 +480,40 @@ class XConnection:
         ev.xclient.l[1] = _CURRENT_TIME
         self.x.XSendEvent(self.d, window, 0, 0, ctypes.byref(ev))
         self.x.XSync(self.d, 0)
+
+    def selection_owner(self, name):
+        """The window that owns the selection name (0: none)."""
+        return self.x.XGetSelectionOwner(self.d, self.x.XInternAtom(self.d, name, 0))
+
+    def parent(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, n = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(n)):
+            return None
+        if children:
+            self.x.XFree(ctypes.cast(children, ctypes.c_void_p))
+        return parent.value
+
+    def window_gets_managed(self, timeout):
+        """Maps small windows, one after another, until the window manager
+        takes one into a frame of its own; removes them.  (A window mapped
+        while the window manager is still starting may stay unmapped.)"""
+        deadline = time.monotonic() + timeout
+        while True:
+            window = self.x.XCreateSimpleWindow(self.d, self.root, 0, 0, 16, 16, 0, 0, 0)
+            self.x.XMapWindow(self.d, window)
+            self.x.XSync(self.d, 0)
+            try:
+                wait_until(lambda: self.parent(window) not in (None, self.root), 1,
+                           "the window manager to manage a window")
+                return
+            except TimeoutError:
+                if time.monotonic() >= deadline:
+                    raise
+            finally:
+                self.x.XDestroyWindow(self.d, window)
+                self.x.XSync(self.d, 0)
 
     def grab_pointer(self):
         """Takes the pointer for this connection until it is closed."""
@@ -492,7 +609,8 @@ class Game:
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
-                 binary=None, source_dir=None, pointer_taken=False, window_manager=False):
+                 binary=None, source_dir=None, pointer_taken=False,
+                 screen_size=(SCREEN_W, SCREEN_H), window_manager=False):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -501,8 +619,9 @@ class Game:
         self.capture_sound = capture_sound
         self.copy_data = copy_data
         self.pointer_taken = pointer_taken
+        self.screen_size = tuple(screen_size)
         self.window_manager = window_manager
-        self._wm = None
+        self._window_manager = None
         self._pointer_holder = None
         self.extra_env = dict(env or {})
         self.screen = None
@@ -542,14 +661,13 @@ class Game:
             # Libraries the game links leave memory behind at exit; that is no finding.
             env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
             if self.want_screen:
-                self.screen = VirtualScreen()
+                self.screen = VirtualScreen(*self.screen_size)
                 env["DISPLAY"] = self.screen.start()
+                if self.window_manager:
+                    self._window_manager = start_window_manager(env["DISPLAY"], env)
                 if self.pointer_taken:
                     self._pointer_holder = XConnection(env["DISPLAY"])
                     self._pointer_holder.grab_pointer()
-            if self.want_screen and self.window_manager:
-                self._wm = WindowManager(dict(env))
-                self._wm.start()
             env.update(self.extra_env)
             for name in [n for n, v in env.items() if v is None]:
                 del env[name]
@@ -579,9 +697,9 @@ class Game:
         if self._pointer_holder is not None:
             self._pointer_holder.close()  # while the server is still there
             self._pointer_holder = None
-        if self._wm is not None:
-            self._wm.stop()
-            self._wm = None
+        if self._window_manager is not None:
+            _end_process_group(self._window_manager)
+            self._window_manager = None
         if self.screen is not None:
             self.screen.stop()
             self.screen = None
@@ -614,8 +732,11 @@ class Game:
     def _read(self, name):
         if self.workdir is None:
             return getattr(self, "_%s_saved" % name, "")
-        with open(os.path.join(self.workdir, name), "rb") as f:
-            return f.read().decode("utf-8", "replace")
+        try:
+            with open(os.path.join(self.workdir, name), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:  # start() failed before the game was started
+            return ""
 
     def stderr_text(self):
         return self._read("stderr")
@@ -665,19 +786,20 @@ class Game:
         return wait_until(search, timeout, "a window named %r" % name)
 
     def picture_windows(self):
-        """[(window, x, y)] of the viewable 512 by 384 windows: where the
-        game's picture is on the root."""
+        """[(window, Place)] of the viewable windows that show the game's
+        picture, bottom first: where the picture is on the root, and its
+        scale."""
         with self._x() as x:
-            return [(w, wx, wy) for w, wx, wy, ww, wh in x.viewable_windows()
-                    if (ww, wh) == (FRAME_W, FRAME_H)]
+            return picture_places(x.viewable_windows(), self.screen_size)
 
     def wait_for_picture(self, timeout=WAIT):
-        """(x, y) of the game's picture on the root once it is on view."""
+        """The Place of the game's picture on the root once it is on view:
+        (x, y) of its top-left corner, and .scale."""
         def shown():
             if not self.running():
                 raise RuntimeError("the game ended; stderr: " + self.stderr_text())
             found = self.picture_windows()
-            return found[-1][1:] if found else None
+            return found[-1][1] if found else None
         return wait_until(shown, timeout, "the game's picture")
 
     def key(self, *keys, delay_ms=40):
@@ -700,8 +822,10 @@ class Game:
         time.sleep(hold)
         self._run("xdotool", "keyup", modifier)
 
-    def screenshot(self, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+    def screenshot(self, x=0, y=0, w=None, h=None):
         """Part of the root window (all of it by default) as a Picture."""
+        w = self.screen_size[0] if w is None else w
+        h = self.screen_size[1] if h is None else h
         with self._x() as conn:
             shot = conn.grab(x, y, w, h)
         if shot is not None:
@@ -720,16 +844,27 @@ class Game:
         return wait_until(check, timeout, what, interval=0.1)
 
     def wait_for_picture_elsewhere(self, place, timeout=WAIT):
-        """(x, y) of the game's picture once it is no longer at place."""
+        """The Place of the game's picture once it is no longer at place (or
+        no longer of its scale)."""
         def moved():
             now = self.wait_for_picture()
-            return now if now != tuple(place) else None
+            return now if now != place else None
         return wait_until(moved, timeout, "the picture away from %s" % (place,))
 
+    def picture(self, origin=None):
+        """The game's picture as it is on the screen now, at its scale, and
+        its Place (origin: a Place from wait_for_picture)."""
+        place = origin if isinstance(origin, Place) else self.wait_for_picture()
+        if origin is not None and not isinstance(origin, Place):
+            place = Place(origin[0], origin[1], place.scale)
+        k = place.scale
+        return self.screenshot(place[0], place[1], k * FRAME_W, k * FRAME_H), place
+
     def frame(self, origin=None):
-        """The game's 512 by 384 picture as it is on the screen now."""
-        x, y = origin or self.wait_for_picture()
-        return self.screenshot(x, y, FRAME_W, FRAME_H)
+        """The game's 512 by 384 frame as it is on the screen now, read back
+        from its enlarged picture."""
+        shot, place = self.picture(origin)
+        return shrink(shot, place.scale)
 
     def wait_for_frame(self, predicate, timeout=WAIT, what="a frame"):
         """The first frame for which predicate(frame) is true."""
@@ -763,8 +898,9 @@ class Game:
     def point_at_picture(self):
         """Moves the pointer onto the game's picture.  With no window manager
         the keyboard follows the pointer until something takes the focus."""
-        x, y = self.wait_for_picture()
-        self._run("xdotool", "mousemove", "--sync", str(x + FRAME_W // 2), str(y + FRAME_H // 2))
+        place = self.wait_for_picture()
+        self._run("xdotool", "mousemove", "--sync", str(place[0] + place.scale * FRAME_W // 2),
+                  str(place[1] + place.scale * FRAME_H // 2))
 
     def focus_elsewhere(self):
         """Another program takes the keyboard focus: the game is switched out.

@@ -79,11 +79,13 @@ class ShellTest(unittest.TestCase):
         game.close_window()
         self.assert_quit_cleanly(game)
 
-    # The full-screen picture sits in the middle of the root; the overlay is
-    # the only change, right where it belongs on the root.
+    # The full-screen picture sits in the middle of the root (on this screen
+    # it fills it, enlarged twice); the overlay is the only change, right
+    # where it belongs on the root, every pixel of it a block of the scale.
     def test_switching_away_pauses_with_the_overlay_in_the_middle(self):
         game = self.start_game()
-        self.assertEqual(game.wait_for_picture(), FRAME_ORIGIN)
+        place = game.wait_for_picture()
+        self.assertEqual((place, place.scale), (FRAME_ORIGIN, harness.FRAME_SCALE))
         game.steady_frame(drawn)
         before = game.screenshot()
         game.focus_elsewhere()
@@ -91,13 +93,16 @@ class ShellTest(unittest.TestCase):
         box, colors = harness.changes(before, after)
         self.assertEqual(set(colors), {LIGHT_YELLOW})
         ox, oy = FRAME_ORIGIN
-        bx0, by0, bx1, by1 = PAUSED_BOX
+        k = place.scale
+        bx0, by0, bx1, by1 = (k * v for v in PAUSED_BOX)
         x0, y0, x1, y1 = box
         self.assertTrue(ox + bx0 <= x0 and oy + by0 <= y0 and x1 <= ox + bx1 and y1 <= oy + by1,
                         "overlay at %s on the root" % (box,))
         # The letters span the middle of the text, so the box is not much smaller.
-        self.assertLess(x0, ox + bx0 + 8 * 4)
-        self.assertGreater(x1, ox + bx1 - 8 * 4)
+        self.assertLess(x0, ox + bx0 + k * 8 * 4)
+        self.assertGreater(x1, ox + bx1 - k * 8 * 4)
+        self.assertEqual(harness.uneven_blocks(after.crop(ox, oy, k * harness.FRAME_W,
+                                                          k * harness.FRAME_H), k), [])
 
     def test_close_button_while_paused_quits_with_status_0(self):
         game, title = self.title_game()
