@@ -183,8 +183,11 @@ void report_piece(const Music &m, const std::vector<const itfile::Module *> &oth
     std::printf("  %-5s %.1f s before it loops, %zu orders, %d distinct patterns\n", "", m.sound.seconds,
                 mod.orders.size(), structure::distinct_patterns(mod));
   }
-  std::printf("  %-5s level: median second %.1f dB, loudest %.1f dB\n", "", measure::median(levels),
-              levels.empty() ? 0.0 : *std::max_element(levels.begin(), levels.end()));
+  std::printf("  %-5s level: median second %.1f dB, loudest %.1f dB; second by second against the median:\n", "",
+              measure::median(levels), levels.empty() ? 0.0 : *std::max_element(levels.begin(), levels.end()));
+  for (size_t i = 0; i < levels.size(); i++)
+    std::printf("%s%+3.0f", i % 20 ? " " : i ? "\n        " : "        ", levels[i] - measure::median(levels));
+  std::printf("\n");
 
   std::map<int, int> bars = structure::distinct_drum_bars(mod);
   figure(!bars.empty(), "%zu drum channels", bars.size());
