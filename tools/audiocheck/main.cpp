@@ -84,22 +84,11 @@ struct Music {
   measure::Spectrum spectrum;  // long-term, the mean of both channels
 };
 
-measure::Spectrum both_channels(const measure::Signal &stereo) {
-  measure::Signal left, right;
-  for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
-    left.push_back(stereo[i]);
-    right.push_back(stereo[i + 1]);
-  }
-  measure::Spectrum s = measure::long_term(left), r = measure::long_term(right);
-  for (size_t k = 0; k < s.power.size(); k++) s.power[k] = 0.5 * (s.power[k] + r.power[k]);
-  return s;
-}
-
 Music music(const Piece &p) {
   std::ifstream in(p.file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Music m{&p, render::music(p.file), itfile::read(bytes), {}};
-  m.spectrum = both_channels(m.sound.heard);
+  m.spectrum = measure::long_term(m.sound.heard, 2);
   return m;
 }
 

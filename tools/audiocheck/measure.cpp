@@ -12,9 +12,15 @@ constexpr double PI = 3.14159265358979323846;
 
 using Complex = std::complex<double>;
 
-// In-place radix-2 transform; the size must be a power of two.
+// In-place radix-2 transform; the size must be a power of two.  The
+// twiddle factors of the last size asked for are kept.
 void fft(std::vector<Complex> &a) {
+  static std::vector<Complex> twiddle;
   const size_t n = a.size();
+  if (twiddle.size() != n / 2) {
+    twiddle.resize(n / 2);
+    for (size_t k = 0; k < n / 2; k++) twiddle[k] = std::polar(1.0, -2.0 * PI * static_cast<double>(k) / static_cast<double>(n));
+  }
   for (size_t i = 1, j = 0; i < n; i++) {
     size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
@@ -22,14 +28,12 @@ void fft(std::vector<Complex> &a) {
     if (i < j) std::swap(a[i], a[j]);
   }
   for (size_t len = 2; len <= n; len <<= 1) {
-    Complex step = std::polar(1.0, -2.0 * PI / static_cast<double>(len));
+    const size_t stride = n / len;
     for (size_t i = 0; i < n; i += len) {
-      Complex w = 1.0;
       for (size_t k = 0; k < len / 2; k++) {
-        Complex u = a[i + k], v = a[i + k + len / 2] * w;
+        Complex u = a[i + k], v = a[i + k + len / 2] * twiddle[k * stride];
         a[i + k] = u + v;
         a[i + k + len / 2] = u - v;
-        w *= step;
       }
     }
   }
@@ -80,7 +84,7 @@ double Spectrum::centroid() const {
   return sum > 0 ? weighted / sum : 0;
 }
 
-Spectrum long_term(const Signal &x, int frames) {
+Spectrum long_term(const Signal &x, int channels, int frames) {
   Spectrum s;
   s.bin_hz = static_cast<double>(RATE) / frames;
   s.power.assign(frames / 2 + 1, 0.0);
@@ -90,13 +94,22 @@ Spectrum long_term(const Signal &x, int frames) {
     window[i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / frames);
     window_power += window[i] * window[i];
   }
+  // Two channels go through one transform, the left as the real part and
+  // the right as the imaginary; their spectra are taken apart afterwards.
   std::vector<Complex> a(frames);
+  const size_t length = x.size() / static_cast<size_t>(channels);
   int count = 0;
-  for (size_t start = 0; start + frames <= x.size(); start += frames / 2, count++) {
-    for (int i = 0; i < frames; i++) a[i] = x[start + i] * window[i];
+  for (size_t start = 0; start + frames <= length; start += frames, count++) {
+    for (int i = 0; i < frames; i++) {
+      size_t at = (start + i) * static_cast<size_t>(channels);
+      a[i] = Complex(x[at], channels == 2 ? x[at + 1] : 0.0) * window[i];
+    }
     fft(a);
-    std::vector<double> p = folded_power(a);
-    for (size_t k = 0; k < p.size(); k++) s.power[k] += p[k];
+    for (int k = 0; k <= frames / 2; k++) {
+      Complex z = a[k], mirror = std::conj(a[(frames - k) % frames]);
+      double p = channels == 2 ? 0.5 * (std::norm(0.5 * (z + mirror)) + std::norm(0.5 * (z - mirror))) : std::norm(z);
+      s.power[k] += p * (k == 0 || k == frames / 2 ? 1.0 : 2.0);
+    }
   }
   // Each frame's bins add up to frames * sum((x w)^2); divided by the
   // window's own power that is frames times the frame's mean square.

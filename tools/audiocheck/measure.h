@@ -27,9 +27,10 @@ struct Spectrum {
   double centroid() const;                            // power-weighted mean frequency
 };
 
-// Long-term spectrum of a signal, averaged over half-overlapping Hann
-// windows of `frames`: the bins add up to its mean square.
-Spectrum long_term(const Signal &x, int frames = 8192);
+// Long-term spectrum of a signal, averaged over consecutive Hann windows of
+// `frames`: the bins add up to its mean square.  Of two channels (left and
+// right interleaved), the mean of their spectra.
+Spectrum long_term(const Signal &x, int channels = 1, int frames = 8192);
 // Spectrum of the whole signal in one transform: the bins add up to the sum
 // of its squares.
 Spectrum whole(const Signal &x);

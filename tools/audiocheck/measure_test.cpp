@@ -55,6 +55,15 @@ void tones_fall_in_their_bands_at_their_level() {
   measure::Spectrum s = measure::long_term(mix);
   expect(near(s.share(2000, 1e9), 0.5, 0.01), "half of two equal tones lies above 2 kHz");
   expect(near(s.centroid(), 2250, 50), "two equal tones: the centroid lies half-way");
+  // Two channels, each with a tone of its own: the mean of their spectra.
+  measure::Signal left = tone(500, 0.5, 1.0), right = tone(4000, 0.25, 1.0), stereo;
+  for (size_t i = 0; i < left.size(); i++) {
+    stereo.push_back(left[i]);
+    stereo.push_back(right[i]);
+  }
+  measure::Spectrum st = measure::long_term(stereo, 2);
+  expect(near(measure::db(st.in(354, 707)), measure::db(0.125 / 2), 0.1), "stereo: the left tone at half its power");
+  expect(near(measure::db(st.in(2828, 5657)), measure::db(0.03125 / 2), 0.1), "stereo: the right tone at half its power");
 }
 
 void the_active_part_leaves_out_the_quiet_tail() {

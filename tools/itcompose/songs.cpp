@@ -253,7 +253,7 @@ Piece chase() {
            .bass = walk, .stabs = offbeat, .groove = &drive, .fill = &skip_fill},
           {.name = "breakdown", .chords = "Cmaj7 Bm7 Am7 D",
            .lead = "E6:8 G6:8 | F#6:8 D6:8 | E6:8 C6:8 | D6:4 E6:4 F#6:8", .lead_voice = Voice::Organ,
-           .lead_volume = 30,
+           .lead_volume = 22,
            .arpeggio = "0...2...1...3...", .pad = true, .swell = true, .groove = &hush},
           {.name = "build", .chords = "Em D C D",
            .lead = "E6:8 B5:8 | D6:8 A5:8 | C6:8 G5:8 | D6:4 E6:4 F#6:4 A6~:4", .lead_voice = Voice::SawLead,
@@ -374,7 +374,7 @@ Piece dash() {
                .kit = {"dash", 190, 48, 0.025, 0.11, 1.0, 240, 0.08, 2200, 9000, 0.014, 0.09, 190, 120, 1.45, 303}},
       .sections = {
           {.name = "intro", .chords = "Em Em C D", .bass = gallop, .arpeggio = "0120120120120120",
-           .groove = &beat, .fill = &fill},
+           .stabs = "x.......x.......", .groove = &beat, .fill = &fill},
           {.name = "riff", .chords = "Em C D B", .lead = riff, .lead_voice = Voice::SquareLead,
            .bass = gallop, .groove = &beat, .crash = true},
           {.name = "riff end", .chords = "Em C Am B7", .lead = riff_end, .lead_voice = Voice::SquareLead,
