@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,8 +219,10 @@ void report_harmony(const std::vector<Music> &music) {
   std::vector<std::vector<structure::Progression>> all;
   for (const Music &m : music) {
     all.push_back(structure::progressions(m.module.message));
-    figure(!all.back().empty(), "%s declares %zu progressions; the first: %s", m.piece->file, all.back().size(),
-           all.back().empty() ? "-" : all.back().front().chords.c_str());
+    std::set<std::string> forms;
+    for (const structure::Progression &p : all.back()) forms.insert(p.form);
+    figure(!forms.empty(), "%s declares %zu progressions, %zu different; the first: %s", m.piece->file,
+           all.back().size(), forms.size(), all.back().empty() ? "-" : all.back().front().chords.c_str());
   }
   int shared = 0;
   for (size_t a = 0; a < all.size(); a++)

@@ -54,20 +54,25 @@ Music music(const std::string &path) {
   apply_settings();
   ModPlugFile *f = ModPlug_Load(data.data(), static_cast<int>(data.size()));
   if (!f) throw std::runtime_error("libmodplug does not load " + path);
+  // The game's player loops for ever: one pass ends where the order list
+  // starts again, found to within a read of 10 ms.
   Music m;
-  // The game's player loops for ever; one pass is as long as libmodplug
-  // says the module lasts.
-  const long frames = static_cast<long>(ModPlug_GetLength(f)) * measure::RATE / 1000;
-  m.seconds = static_cast<double>(frames) / measure::RATE;
-  m.player.resize(static_cast<size_t>(frames) * 2);
-  long got = 0;
-  while (got < frames * 2) {
-    int bytes = ModPlug_Read(f, m.player.data() + got, static_cast<int>(std::min(frames * 2 - got, 32768L) * 2));
-    if (bytes <= 0) break;
-    got += bytes / 2;
+  const int chunk = measure::RATE / 100;
+  std::vector<short> buf(2 * chunk);
+  int order = ModPlug_GetCurrentOrder(f);
+  for (;;) {
+    int bytes = ModPlug_Read(f, buf.data(), static_cast<int>(buf.size() * 2));
+    int now = ModPlug_GetCurrentOrder(f);
+    if (now < order) break;
+    order = now;
+    if (bytes <= 0 || m.player.size() > 2UL * measure::RATE * 1200) {
+      ModPlug_Unload(f);
+      throw std::runtime_error(path + " does not go round within 20 minutes");
+    }
+    m.player.insert(m.player.end(), buf.begin(), buf.begin() + bytes / 2);
   }
   ModPlug_Unload(f);
-  if (got < frames * 2) throw std::runtime_error(path + " ended before its length");
+  m.seconds = static_cast<double>(m.player.size()) / 2 / measure::RATE;
   m.heard.reserve(m.player.size());
   for (short s : m.player) m.heard.push_back(STREAM_SCALE * stream_value(s));
   return m;

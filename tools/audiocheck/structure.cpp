@@ -137,7 +137,7 @@ std::vector<Progression> progressions(const std::string &message) {
     if (line.rfind("chords ", 0) != 0) continue;
     size_t colon = line.find(':');
     if (colon == std::string::npos) throw std::runtime_error("a chords line without its ':': " + line);
-    std::string chords = line.substr(colon + 1);
+    std::string chords = line.substr(line.find_first_not_of(' ', colon + 1));
     out.push_back({line.substr(7, colon - 7), chords, key_free(chords)});
   }
   return out;

@@ -147,7 +147,7 @@ const Groove beat = {
 };
 const Groove drive = {
     "x.....x...x.....",
-    "....c.......c..c",
+    "....c..d....c..c",
     "xxxxxxxxxxxxxxxx",
     "b.......b...b...",
 };
@@ -159,7 +159,7 @@ const Groove fill = {
 };
 const Groove skip = {
     "x..x..x...x..x..",
-    "....c.......c...",
+    "....c..g....c...",
     "x.x.o.x.x.x.o.x.",
     "..s...s...s...s.",
 };

@@ -3,8 +3,10 @@
 // from data/, so the usual call is `sfxgen data`).
 //
 // Every effect is built from a few plain generators (swept oscillators,
-// seeded noise, one-pole filters) and finished with short fades so that no
-// effect clicks when it starts or stops.  The noise has a fixed seed, so the
+// seeded noise, one-pole filters, a soft clip), finished with short fades so
+// that no effect clicks when it starts or stops, and brought to one loudness
+// so that the effects stand together over the music (build/audiocheck
+// measures them as the game mixes them).  The noise has a fixed seed, so the
 // output is the same on every run.
 #include <algorithm>
 #include <cmath>
@@ -192,21 +194,25 @@ Wave kill() {
   return w;
 }
 
-// Acorn lost on an obstacle: a hollow wooden "tok" that drops a little, with
-// a crumb of grit.
+// Acorn lost on an obstacle: its shell cracks - three quick crackles of
+// grit over a short, hollow wooden knock.  Noisy where the shot is a tone,
+// so the two are not mistaken for each other.
 Wave vanish() {
-  Wave w(frames(0.14));
+  Wave w(frames(0.13));
   Osc wood, overtone;
   Noise noise(0x5eed03);
-  LowPass grit_lp(3000);
-  HighPass grit_hp(600);
+  LowPass grit_lp(3200);
+  HighPass grit_hp(900);
+  const double cracks[] = {0.0, 0.013, 0.029};
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double f = glide(1050, 620, t, 0.06);
-    double body = std::min(1.0, t / 0.002) * (t < 0.025 ? 1.0 : decay(t - 0.025, 0.03));
-    double tok = (wood.sine(f) + 0.35 * overtone.sine(f * 2.4) * decay(t, 0.02)) * body;
-    double grit = grit_hp(grit_lp(noise.next())) * decay(t, 0.008) * 1.5;
-    w[i] = saturate(tok + grit, 1.5);
+    double f = glide(540, 380, t, 0.05);
+    double knock = (wood.sine(f) + 0.3 * overtone.sine(f * 2.7) * decay(t, 0.015)) * decay(t, 0.035);
+    double crackle = 0.0;
+    for (double at : cracks)
+      if (t >= at) crackle += decay(t - at, 0.007);
+    double grit = grit_hp(grit_lp(noise.next())) * crackle * 2.2;
+    w[i] = saturate(0.8 * knock + grit, 3.0);
   }
   finish(w, 0.001, 0.02, LOUDNESS);
   return w;
@@ -289,7 +295,7 @@ Wave tick() {
     double t = static_cast<double>(i) / RATE;
     double body = t < 0.012 ? 1.0 : decay(t - 0.012, 0.01);
     double wood = (low.sine(2100.0) + 0.6 * high.sine(3400.0)) * body;
-    w[i] = saturate(wood + 0.5 * click(noise.next()) * decay(t, 0.002), 2.0);
+    w[i] = saturate(wood + 0.5 * click(noise.next()) * decay(t, 0.002), 1.2);
   }
   finish(w, 0.001, 0.015, LOUDNESS);
   return w;
