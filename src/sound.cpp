@@ -35,7 +35,7 @@ static constexpr int MIX_RATE = 44100;
 // Player settings; stereo separation and polyphony keep the library's defaults.
 static ModPlug_Settings settings;
 
-static void apply_settings() {
+void apply_settings() {
   ModPlug_GetSettings(&settings);
   settings.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_SURROUND;
   settings.mChannels = 2;

@@ -34,6 +34,11 @@ typedef struct _ModPlugFile ModPlugFile;
 // sound_init; open to the module fuzzer, which feeds it arbitrary files.
 ModPlugFile *loadmod(const char *path);
 
+// Hands the game's settings to the module player, which keeps them for every
+// module loaded afterwards.  Called by sound_init; open to the tools, which
+// render the music as the game plays it.
+void apply_settings();
+
 // The soft-knee gain stage: a signed 16-bit sample of the module player to
 // the stream's unsigned form, six times louder below the knee.
 unsigned short sound_gain(int s);

@@ -11,6 +11,8 @@
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
 
+#include "sound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -69,22 +71,12 @@ Render fail(const std::string &why) {
   return r;
 }
 
-// As the game sets the player up: the library's defaults for stereo
-// separation and polyphony, the rest set explicitly.
+// As the game sets the player up (its own settings, applied by its own
+// code), but playing the module `loop_count` times more after the first.
 ModPlug_Settings game_settings(int loop_count) {
+  apply_settings();
   ModPlug_Settings s{};
   ModPlug_GetSettings(&s);
-  s.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_SURROUND;
-  s.mChannels = 2;
-  s.mBits = 16;
-  s.mFrequency = RATE;
-  s.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
-  s.mReverbDepth = 0;
-  s.mReverbDelay = 0;
-  s.mBassAmount = 50;
-  s.mBassRange = 55;
-  s.mSurroundDepth = 75;
-  s.mSurroundDelay = 20;
   s.mLoopCount = loop_count;
   return s;
 }

@@ -1,6 +1,6 @@
 // Writes the Impulse Tracker file layout: the 192-byte header, the order list
-// and three offset tables, then the instruments (554 bytes each), the sample
-// headers (80 bytes each), the packed patterns and the sample data.
+// and three offset tables, the song message, then the instruments (554 bytes
+// each), the sample headers (80 bytes each), the packed patterns and the sample data.
 #include "itmodule.h"
 
 #include <stdexcept>
@@ -166,14 +166,22 @@ std::string file_bytes(const Module &m) {
   w.u16(TRACKER_VERSION);
   w.u16(TRACKER_VERSION);
   w.u16(1 | 4 | 8);  // stereo, instrument mode, linear slides
-  w.u16(0);          // no message
+  w.u16(m.message.empty() ? 0 : 1);  // a song message follows the tables
   w.u8(m.global_volume);
   w.u8(m.mix_volume);
   w.u8(m.speed);
   w.u8(m.tempo);
   w.u8(128);         // full stereo separation
   w.u8(0);
-  w.u16(0);          // message length and offset
+  // The message as trackers keep it: lines ended by carriage returns, then
+  // a NUL.  Its offset is filled in once the tables are written.
+  std::string message = m.message;
+  for (char &c : message)
+    if (c == '\n') c = '\r';
+  if (!message.empty()) message += '\0';
+  check(message.size() < 8000, "song message too long");
+  w.u16(static_cast<int>(message.size()));
+  size_t message_offset = w.size();
   w.u32(0);
   w.u32(0);
   for (int c = 0; c < MAX_CHANNELS; c++)
@@ -185,6 +193,10 @@ std::string file_bytes(const Module &m) {
   w.zeros(4 * (n_ins + n_smp + n_pat));
   auto set_offset = [&](int slot) { w.patch32(table + 4 * slot, static_cast<uint32_t>(w.size())); };
 
+  if (!message.empty()) {
+    w.patch32(message_offset, static_cast<uint32_t>(w.size()));
+    for (char c : message) w.u8(c);
+  }
   for (int i = 0; i < n_ins; i++) {
     set_offset(i);
     instrument(w, m.instruments[i]);

@@ -71,6 +71,7 @@ struct Instrument {
 
 struct Module {
   std::string title;
+  std::string message;  // the song message; lines end in '\n'
   int speed = 6;   // ticks per row
   int tempo = 125; // BPM: a tick lasts 2.5 / tempo seconds
   int global_volume = 128;  // 0..128

@@ -14,8 +14,18 @@ using synth::Voice;
 
 // Channels, the same in every piece; CONTROL carries only commands that
 // steer the song.
-enum Channel { LEAD, COUNTER, ARP, BASS, PAD1, PAD2, PAD3, KICK, SNARE, HATS, PERC, CONTROL, CHANNELS };
-const int channel_pan[CHANNELS] = {32, 20, 46, 32, 18, 32, 46, 32, 28, 40, 36, 32};
+enum Channel { LEAD, ECHO, COUNTER, ARP, STAB, BASS, PAD1, PAD2, PAD3, KICK, SNARE, HATS, PERC, CONTROL, CHANNELS };
+const int channel_pan[CHANNELS] = {28, 44, 20, 46, 38, 32, 16, 32, 48, 32, 30, 42, 24, 32};
+
+// Effect command values.
+constexpr int GLIDE_SPEED = 0x0C;    // G: three quarters of a semitone a tick
+constexpr int VIBRATO = 0x53;        // H: gentle, once a note has settled
+constexpr int SWELL_SLIDE = 0x20;    // D: two steps of volume a tick, upwards ...
+constexpr int SWELL_ROWS = 2;        // ... for two rows: from 8 to about 28
+constexpr int ROLL = 0x02;           // Q: a new stroke every second tick
+constexpr int DRAG_TICKS = 3;        // SD: half a row late
+constexpr int ECHO_ROWS = 3;         // a dotted eighth
+constexpr int ECHO_VOLUME = 22;
 
 [[noreturn]] void fail(const std::string &where, const std::string &what) {
   throw std::runtime_error(where + ": " + what);
@@ -90,11 +100,11 @@ struct Builder {
   int ins(Voice v) {
     auto it = instrument.find(v);
     if (it != instrument.end()) return it->second;
-    return instrument[v] = synth::add_voice(m, v);
+    return instrument[v] = synth::add_voice(m, v, piece.band.kit);
   }
 
-  // A written line: notes, rests, holds.
-  void line(it::Pattern &p, int ch, const std::string &where, const char *text, Voice v) {
+  // A written line: notes, rests, holds and glides.
+  void line(it::Pattern &p, int ch, const std::string &where, const char *text, Voice v, int volume) {
     std::istringstream in(text);
     std::string tok;
     int row = 0;
@@ -106,6 +116,8 @@ struct Builder {
         name = tok.substr(0, colon);
         len = std::stoi(tok.substr(colon + 1));
       }
+      bool glide = !name.empty() && name.back() == '~';
+      if (glide) name.pop_back();
       if (len < 1 || row + len > ROWS) fail(where, "'" + tok + "' runs past the section's end");
       it::Cell &c = p.at(row, ch);
       if (name == "r") {
@@ -118,16 +130,50 @@ struct Builder {
         } catch (const std::exception &e) {
           fail(where, e.what());
         }
-        c.instrument = ins(v);
+        if (glide) {
+          // No instrument: the sounding note bends to the new pitch instead
+          // of starting again.
+          for (int r = row; r < row + std::min(len, 2); r++) {
+            p.at(r, ch).effect = it::fx('G');
+            p.at(r, ch).param = r == row ? GLIDE_SPEED : 0;
+          }
+        } else {
+          c.instrument = ins(v);
+          c.volume = volume;
+        }
         // Long notes sing: a gentle vibrato once the note has settled.
         for (int r = row + 3; len >= 6 && r < row + len; r++) {
           p.at(r, ch).effect = it::fx('H');
-          p.at(r, ch).param = 0x53;
+          p.at(r, ch).param = VIBRATO;
         }
       }
       row += len;
     }
     if (row != ROWS) fail(where, "the line fills " + std::to_string(row) + " rows, not " + std::to_string(ROWS));
+  }
+
+  // The lead once more, a dotted eighth later and softer, on the other side.
+  void echo(it::Pattern &p) {
+    for (int row = ROWS - 1 - ECHO_ROWS; row >= 0; row--) {
+      const it::Cell &from = p.at(row, LEAD);
+      if (from.note < 0) continue;
+      it::Cell &to = p.at(row + ECHO_ROWS, ECHO);
+      to.note = from.note;
+      if (from.note < it::NOTE_CUT) {
+        to.instrument = from.instrument ? from.instrument : ins(lead_voice_at(p, row));
+        to.volume = ECHO_VOLUME;
+      }
+    }
+    if (p.at(0, ECHO).empty()) p.at(0, ECHO).note = it::NOTE_OFF;
+  }
+
+  // The instrument of the last note struck in the lead at or before a row.
+  Voice lead_voice_at(const it::Pattern &p, int row) {
+    for (int r = row; r >= 0; r--)
+      if (p.at(r, LEAD).instrument)
+        for (const auto &[v, n] : instrument)
+          if (n == p.at(r, LEAD).instrument) return v;
+    throw std::runtime_error("a glide with no note before it to bend");
   }
 
   void bass(it::Pattern &p, const std::string &where, const char *bar, const std::vector<Chord> &chords) {
@@ -150,7 +196,7 @@ struct Builder {
         case 'S': c.note = root + seventh; break;
         default: fail(where, std::string("bass has an unknown step '") + k + "'");
       }
-      c.instrument = ins(Voice::Bass);
+      c.instrument = ins(piece.band.bass);
     }
   }
 
@@ -166,22 +212,84 @@ struct Builder {
       int n = k - '0';
       int size = static_cast<int>(ch.tones.size());
       c.note = place(ch.root, piece.arp_floor) + ch.tones[n % size] + 12 * (n / size);
-      c.instrument = ins(Voice::Pluck);
+      c.instrument = ins(piece.band.arpeggio);
       c.volume = n % size == 0 ? 48 : 40;  // the root of each turn leans a little
     }
   }
 
+  // Chords struck as one note each, the arpeggio command running through
+  // third and fifth on every tick for as long as the chord is held.
+  void stabs(it::Pattern &p, const std::string &where, const char *bar, const std::vector<Chord> &chords) {
+    check_bar(where, bar);
+    int param = 0;
+    for (int row = 0; row < ROWS; row++) {
+      char k = bar[row % BAR];
+      it::Cell &c = p.at(row, STAB);
+      if (k == '-') {
+        c.note = it::NOTE_OFF;
+        param = 0;
+      } else if (k == 'x' || k == 'X') {
+        const Chord &ch = chord_at(chords, row);
+        c.note = place(ch.root, piece.stab_floor);
+        c.instrument = ins(piece.band.stab);
+        c.volume = k == 'X' ? 52 : 40;
+        param = ch.tones[1] << 4 | ch.tones[2];
+        if (ch.tones[2] > 15) fail(where, "a chord too wide to arpeggiate");
+      } else if (k != '.') {
+        fail(where, std::string("stabs have an unknown step '") + k + "'");
+      }
+      if (param) {
+        c.effect = it::fx('J');
+        c.param = param;
+      }
+    }
+  }
+
   // Three held voices, each kept near the middle of the keyboard and moved
-  // only when the chord changes.
-  void pad(it::Pattern &p, const std::vector<Chord> &chords) {
+  // only when the chord changes; a swell brings each chord in from soft.
+  void pad(it::Pattern &p, const std::vector<Chord> &chords, bool swell) {
     for (const Chord &ch : chords) {
       std::vector<int> tones = ch.tones;
       if (tones.size() > 3) tones = {tones[1], tones[2], tones[3]};  // a seventh chord loses its root
       for (int v = 0; v < 3; v++) {
         it::Cell &c = p.at(ch.start, PAD1 + v);
         c.note = place((ch.root + tones[v]) % 12, 55);
-        c.instrument = ins(Voice::Pad);
+        c.instrument = ins(piece.band.pad);
+        if (!swell) continue;
+        c.volume = 8;
+        for (int r = ch.start; r < ch.start + std::min(ch.rows, SWELL_ROWS); r++) {
+          p.at(r, PAD1 + v).effect = it::fx('D');
+          p.at(r, PAD1 + v).param = SWELL_SLIDE;
+        }
       }
+    }
+  }
+
+  // One hit: its instrument, note and volume, and a command if it has one.
+  struct Hit {
+    Voice voice;
+    int note, volume, effect = 0, param = 0;
+  };
+
+  static Hit hit(const std::string &where, int lane, char k) {
+    static const Voice lane_voice[] = {Voice::Kick, Voice::Snare, Voice::HatClosed, Voice::Tom};
+    switch (k) {
+      case 'x': return {lane_voice[lane], 60, lane == 2 ? 52 : 56};
+      case 'X': return {lane_voice[lane], 60, 64};
+      case 'g': return {lane_voice[lane], 60, lane == 0 ? 36 : 20};
+      case 'c': return {Voice::Clap, 60, 52};
+      case 'k': return {Voice::Rim, 60, 46};
+      case 'r': return {Voice::Snare, 60, 34, it::fx('Q'), ROLL};
+      case 'd': return {Voice::Snare, 60, 24, it::fx('S'), 0xD0 | DRAG_TICKS};
+      case 'o': return {Voice::HatOpen, 60, 48};
+      case 'p': return {Voice::HatClosed, 60, 38};
+      case 'h': return {Voice::Tom, 67, 50};
+      case 'm': return {Voice::Tom, 62, 50};
+      case 'l': return {Voice::Tom, 55, 52};
+      case 'C': return {Voice::Crash, 60, 44};
+      case 's': return {Voice::Shaker, 60, 40};
+      case 'b': return {Voice::Block, 60, 30};
+      default: fail(where, std::string("unknown drum hit '") + k + "'");
     }
   }
 
@@ -193,26 +301,17 @@ struct Builder {
       for (int i = 0; i < BAR; i++) {
         char k = rows[lane][i];
         if (k == '.') continue;
+        Hit h = hit(where, lane, k);
         it::Cell &c = p.at(bar * BAR + i, channels[lane]);
-        c.note = 60;
-        switch (k) {
-          case 'x': c.volume = lane == 2 ? 48 : 56; break;
-          case 'X': c.volume = 64; break;
-          case 'g': c.volume = 20; break;
-          case 'c': c.volume = 52; break;
-          case 'o': c.volume = 40; break;
-          case 'h': c.note = 67; c.volume = 50; break;
-          case 'm': c.note = 62; c.volume = 50; break;
-          case 'l': c.note = 55; c.volume = 52; break;
-          case 'C': c.volume = 44; break;
-          default: fail(where, std::string("unknown drum hit '") + k + "'");
+        c.note = h.note;
+        c.instrument = ins(h.voice);
+        c.volume = h.volume;
+        c.effect = h.effect;
+        c.param = h.param;
+        if (lane == 2 && g.swing && i % 2) {  // the hats' off-beat sixteenths come late
+          c.effect = it::fx('S');
+          c.param = 0xD0 | g.swing;
         }
-        Voice v = lane == 0 ? Voice::Kick
-                : lane == 1 ? (k == 'c' ? Voice::Clap : Voice::Snare)
-                : lane == 2 ? (k == 'o' ? Voice::HatOpen : Voice::HatClosed)
-                : (k == 'C' ? Voice::Crash : Voice::Tom);
-        if (lane == 2 && (k == 'x' || k == 'X')) c.volume -= 14;  // hats sit under the rest
-        c.instrument = ins(v);
       }
     }
   }
@@ -228,17 +327,20 @@ struct Builder {
     // A part that rests for the whole section lets go of any note still held
     // from the section before.
     auto release = [&](int ch) { p.at(0, ch).note = it::NOTE_OFF; };
-    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice); else release(LEAD);
-    if (s.counter) line(p, COUNTER, where + " counter", s.counter, s.counter_voice); else release(COUNTER);
+    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice, s.lead_volume); else release(LEAD);
+    if (s.lead && s.echo) echo(p); else release(ECHO);
+    if (s.counter) line(p, COUNTER, where + " counter", s.counter, s.counter_voice, -1); else release(COUNTER);
     if (s.bass) bass(p, where + " bass", s.bass, chords); else release(BASS);
     if (s.arpeggio) arpeggio(p, where + " arpeggio", s.arpeggio, chords); else release(ARP);
-    if (s.pad) pad(p, chords); else for (int ch : {PAD1, PAD2, PAD3}) release(ch);
+    if (s.stabs) stabs(p, where + " stabs", s.stabs, chords); else release(STAB);
+    if (s.pad) pad(p, chords, s.swell); else for (int ch : {PAD1, PAD2, PAD3}) release(ch);
     for (int bar = 0; bar < 4 && s.groove; bar++)
       drums(p, where + " drums", bar == 3 && s.fill ? *s.fill : *s.groove, bar);
     if (s.crash) {
       p.at(0, PERC).note = 60;
       p.at(0, PERC).instrument = ins(Voice::Crash);
       p.at(0, PERC).volume = 44;
+      p.at(0, PERC).effect = p.at(0, PERC).param = 0;
     }
     return p;
   }
@@ -256,12 +358,29 @@ int parse_note(const std::string &name) {
   return 12 * (name[i] - '0' + shift) + pc;
 }
 
+// What the piece is, in words: key, tempo, form and the chords of every
+// section, one "chords <section>: ..." line each.
+std::string message(const Piece &piece) {
+  std::ostringstream out;
+  out << piece.title << "\n"
+      << piece.key << ", " << piece.tempo << " BPM, " << piece.speed << " ticks a row. " << piece.mood << "\n"
+      << "Form:";
+  for (size_t i = 0; i < piece.order.size(); i++) out << (i ? ", " : " ") << piece.sections.at(piece.order[i]).name;
+  out << "\n";
+  for (const Section &s : piece.sections) {
+    if (std::string(s.name).find(':') != std::string::npos) fail(s.name, "a section's name may not hold ':'");
+    out << "chords " << s.name << ": " << s.chords << "\n";
+  }
+  return out.str();
+}
+
 it::Module arrange(const Piece &piece) {
   it::Module m;
   m.title = piece.title;
+  m.message = message(piece);
   m.tempo = piece.tempo;
   m.speed = piece.speed;
-  m.mix_volume = piece.mix_volume;
+  m.global_volume = piece.global_volume;
   m.channel_pan.assign(std::begin(channel_pan), std::end(channel_pan));
   Builder b{piece, m, {}};
   for (const Section &s : piece.sections) m.patterns.push_back(b.section(s));

@@ -1,5 +1,12 @@
 // The pieces, written out.  Each section is four bars; a bar is sixteen rows.
 // See score.h for the notation.
+//
+// Each piece has its own key, tempo, chords, band and drum kit:
+//   Music-0, title: D dorian, 100 BPM, a slow swing; flute and bells.
+//   Music-1, chase: G major, 138 BPM, bouncing; saw lead, brass stabs,
+//                   funk bass; goes up to A major for its last chorus.
+//   Music-2, dash:  E minor, 152 BPM, galloping; square riffs, chip
+//                   arpeggios, buzzing bass.
 #include "songs.h"
 
 namespace songs {
@@ -9,43 +16,77 @@ using score::Piece;
 using score::Section;
 using synth::Voice;
 
-// --- Music-0: title.  D minor, steady and a little mysterious. -------------
+// --- Music-0: title.  D dorian, mysterious and inviting. ----------------------
 
 namespace title_parts {
 
+// The hats swing: every second sixteenth comes two ticks late.
 const Groove intro = {
-    "x.......x.......",
+    "x.........x.....",
     "................",
-    "..x...x...x...x.",
+    "p.p.p.p.p.p.p.p.",
+    "s.s.s.s.s.s.s.s.",
+    2,
 };
 const Groove beat = {
-    "x.......x.x.....",
+    "x.....x...x.....",
     "....x.......x...",
-    "x.x.x.x.x.x.x.xo",
+    "XpxpXpxpXpxpXpxp",
+    "..s.s.s...s.s.s.",
+    2,
+};
+const Groove answer_beat = {
+    "x.....x...x..x..",
+    "....x.......x..g",
+    "XpxpXpxpXpxpXpxo",
+    "..s...s...s.s.s.",
+    2,
 };
 const Groove lift = {
-    "x.....x...x.....",
-    "....x.......x..g",
-    "x.x.x.x.x.x.x.xo",
+    "x.....x.x.....x.",
+    "....x..g....x..d",
+    "XpxxXpxpXpxxXpx.",
+    "s...s...s...s...",
+    2,
 };
 const Groove fill = {
     "x.......x.......",
-    "....x.......x...",
-    "x.x.x.x.x.x.....",
+    "....x...x.x.r.r.",
+    "x.x.x.x.x.......",
     "........h.h.m.l.",
+    2,
+};
+const Groove turnaround = {
+    "x.....x.....x...",
+    "....x..g..x.x.xx",
+    "x.x.x.x.x.x.....",
+    "..........h.m.l.",
+    2,
+};
+const Groove hush = {
+    "x...............",
+    "..........k.....",
+    "....p.......p...",
+    "s.......s.......",
+    2,
+};
+const Groove ending = {
+    "x.......x.x.x...",
+    "....x.......X...",
+    "XpxpXpxpXpxpXpxp",
+    "b.......b...b...",
+    2,
 };
 
 const char *bass = "R.R.O.R.R.R.O.F.";
 const char *arp = "0.1.2.3.4.3.2.1.";
 
 const char *theme =
-    "D6 A5 D6 E6 F6:4 E6 D6 | D6 C6 Bb5:4 F5:4 Bb5 C6 | "
-    "C6 E6 G6:4 F6 E6 C6 E6 | E6:6 C#6 A5:4 r:4";
+    "A5:3 D6:1 F6:4 E6 D6 C6 D6 | B5:6 G5 A5 B5 D6:4 | C6:3 A5:1 C6:4 E6:4 F6~:4 | E6:6 D6 C6:4 r:4";
 const char *answer =
-    "D6 A5 D6 E6 F6 G6 A6:4 | Bb6:4 A6 G6 F6:4 D6:4 | "
-    "E6 F6 G6 E6 C6:4 E6 G6 | E6:3 F6:1 E6 D6 C#6:6 r:2";
-const char *theme_below = "F5:8 A5:8 | F5:8 D5:8 | E5:8 G5:8 | E5:8 C#5:8";
-const char *answer_below = "A5:8 F5:8 | D5:8 F5:8 | G5:8 E5:8 | E5:8 C#5:6 r:2";
+    "A5:3 D6:1 F6:4 G6 A6:6 | B6:4 A6 G6 D6:8 | F6:3 G6:1 F6 D6 Bb5:4 D6:4 | C#6~:6 E6 A5:4 r:4";
+const char *theme_below = "F5:8 E5:8 | D5:8 B4:8 | A4:8 C5:8 | G4:8 E5:8";
+const char *answer_below = "F5:8 A5:8 | G5:8 B4:8 | D5:8 F5:8 | E5:8 C#5:6 r:2";
 
 }  // namespace title_parts
 
@@ -53,34 +94,44 @@ Piece title() {
   using namespace title_parts;
   return {
       .title = "Zorv Tivorak - Title",
-      .tempo = 112,
+      .key = "D dorian",
+      .mood = "Mysterious and inviting, a slow swing.",
+      .tempo = 100,
       .speed = 6,
-      .mix_volume = 44,
+      .global_volume = 96,
       .bass_floor = 33,
-      .arp_floor = 55,
+      .arp_floor = 67,
+      .stab_floor = 57,
+      .band = {.bass = Voice::Bass, .arpeggio = Voice::Bell, .pad = Voice::GlassPad, .stab = Voice::Brass,
+               .kit = {"title", 140, 50, 0.03, 0.14, 0.8, 200, 0.07, 2600, 5000, 0.06, 0.2, 140, 90, 1.1, 101}},
       .sections = {
-          {.name = "intro", .chords = "Dm Bb C A",
-           .bass = "R...............", .arpeggio = arp, .pad = true, .groove = &intro},
-          {.name = "theme", .chords = "Dm Bb C A", .lead = theme,
+          {.name = "intro", .chords = "Dm7 G Dm7 G",
+           .bass = "R...............", .arpeggio = arp, .pad = true, .swell = true, .groove = &intro},
+          {.name = "theme", .chords = "Dm7 G Fmaj7 C", .lead = theme, .lead_voice = Voice::Flute, .lead_volume = 44,
            .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true},
-          {.name = "answer", .chords = "Dm Bb C A", .lead = answer,
-           .bass = bass, .arpeggio = arp, .groove = &beat, .fill = &fill},
-          {.name = "climb", .chords = "Gm Dm Bb C",
-           .lead = "G5:4 Bb5:4 D6:6 C6 | A5:6 G5 F5:4 D5:4 | Bb5 C6 D6:4 F6:4 D6:4 | E6:8 G6:4 E6:4",
+          {.name = "answer", .chords = "Dm7 G Bb A7", .lead = answer, .lead_voice = Voice::Flute, .lead_volume = 44,
+           .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill},
+          {.name = "climb", .chords = "Bbmaj7 Am7 C Dm7",
+           .lead = "D6:4 F6:4 A6:6 G6 | E6:4 G6:4 C7:4 B6 G6 | A6:6 G6 E6:4 C6:4 | D6:4 F6 E6 D6:8",
            .bass = bass, .pad = true, .groove = &lift, .crash = true},
-          {.name = "turn", .chords = "Gm Dm Bb A7",
-           .lead = "G6:4 F6 D6 Bb5:4 G5:4 | A5 D6 F6:4 E6 D6 A5:4 | Bb5:4 D6 F6 Bb6:6 A6 | G6 F6 E6:4 C#6:4 E6:4",
-           .bass = bass, .pad = true, .groove = &lift, .fill = &fill},
-          {.name = "bridge", .chords = "F C Gm A",
-           .lead = "A5:4 C6:4 F6:8 | E6:4 D6 C6 G5:8 | Bb5:4 D6:4 G6:6 F6 | E6:8 C#6:4 A5:4",
-           .lead_voice = Voice::SawLead,
-           .bass = "R.......R...O...", .arpeggio = arp, .pad = true, .groove = &intro, .crash = true},
-          {.name = "theme again", .chords = "Dm Bb C A", .lead = theme,
+          {.name = "turn", .chords = "Gm7 C Fmaj7 A7",
+           .lead = "Bb6:4 A6 G6 F6:4 D6:4 | E6 F6 G6:4 C6:8 | A5 C6 F6:4 E6:4 C6:4 | C#6:4 E6:4 G6:4 A6~:4",
+           .bass = bass, .pad = true, .groove = &lift, .fill = &turnaround},
+          {.name = "bridge", .chords = "Bbmaj7 Am7 Gm7 Asus4:2 A:2",
+           .lead = "F6:8 E6:4 D6:4 | C6:8 E6:8 | D6:8 Bb5:4 G5:4 | D6:8 C#6~:8",
+           .lead_voice = Voice::Flute, .lead_volume = 40,
+           .bass = "R.......F.......", .arpeggio = "0...2...1...3...", .pad = true, .swell = true,
+           .groove = &hush, .crash = true},
+          {.name = "theme again", .chords = "Dm7 G Fmaj7 C", .lead = theme, .lead_voice = Voice::Flute, .lead_volume = 44,
            .counter = theme_below, .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true},
-          {.name = "answer again", .chords = "Dm Bb C A", .lead = answer,
-           .counter = answer_below, .bass = bass, .arpeggio = arp, .groove = &beat, .fill = &fill},
+          {.name = "answer again", .chords = "Dm7 G Bb A7", .lead = answer, .lead_voice = Voice::Flute, .lead_volume = 44,
+           .counter = answer_below, .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill},
+          {.name = "coda", .chords = "Dm7 G Dm7 Asus4:2 A7:2",
+           .lead = "A5:3 D6:1 F6:4 E6 D6 C6 D6 | B5:6 G5 A5 B5 D6:4 | F6:4 E6:4 D6:4 A5:4 | D6:8 C#6:8",
+           .lead_voice = Voice::PulseLead,
+           .bass = bass, .arpeggio = arp, .pad = true, .groove = &ending, .fill = &turnaround},
       },
-      .order = {0, 1, 2, 3, 4, 5, 6, 7},
+      .order = {0, 1, 2, 3, 4, 5, 6, 7, 8},
   };
 }
 
@@ -92,26 +143,55 @@ const Groove beat = {
     "x...x...x...x...",
     "....c.......c...",
     "x.o.x.o.x.o.x.o.",
+    "..s...s...s...s.",
 };
 const Groove drive = {
     "x.....x...x.....",
-    "....c.......c..c",
+    "....c..d....c..c",
     "xxxxxxxxxxxxxxxx",
+    "b.......b...b...",
 };
 const Groove fill = {
     "x...x...x...x.x.",
     "....c...x.x.xXxX",
     "x.o.x.o.x.......",
+    "..s...s.........",
 };
-const Groove breakdown = {
-    "x.........x.....",
-    "....c.......c...",
-    "..x...x...x...x.",
-    "..............l.",
+const Groove skip = {
+    "x..x..x...x..x..",
+    "....c..g....c...",
+    "x.x.o.x.x.x.o.x.",
+    "..s...s...s...s.",
+};
+const Groove skip_fill = {
+    "x..x..x...x.....",
+    "....c...g.c.xhxh",
+    "x.x.o.x.x.......",
+    "..........h.m.l.",
+};
+const Groove hush = {
+    "................",
+    "................",
+    "................",
+    "s.s.s.s.s.s.s.s.",
+};
+const Groove build = {
+    "x...x...x...x..x",
+    "....x.......x...",
+    "x.x.x.x.x.x.x.x.",
+    "s.s.s.s.s.s.s.s.",
+};
+const Groove roll = {
+    "x.x.x.x.x.x.x.x.",
+    "r.r.r.r.rrrrrrrr",
+    "x.x.x.x.........",
+    "............h.m.",
 };
 
 const char *bounce = "R.O.R.O.R.O.R.O.";
-const char *skip = "R..R..R.R..R..R.";
+const char *skip_bass = "R..R..R.R..R..R.";
+const char *walk = "R.R.T.F.O.F.T.S.";
+const char *offbeat = "..x...x...x...x.";
 
 const char *verse =
     "G5 B5 D6 G6 F#6 G6 D6:4 | A5 D6 F#6 A6 G6 F#6 E6 D6 | "
@@ -119,6 +199,9 @@ const char *verse =
 const char *verse_end =
     "G5 B5 D6 G6 F#6 G6 B6:4 | A6:4 F#6 D6 A5:4 D6:4 | "
     "E6 G6 C6 E6 G6 A6 G6 E6 | F#6:4 A6:4 D6:6 r:2";
+const char *climb = "B5:4 E6 G6 F#6:4 E6 D6 | E6:4 C6:4 G5:4 A5 B5 | D6:4 B5 D6 G6:4 F#6 E6 | F#6:6 E6 D6:4 A5:4";
+const char *climb_higher =
+    "B5:4 E6 G6 B6:4 A6 G6 | A6:4 G6 E6 C6:4 E6:4 | C#6 E6 A6 G6 E6 C#6 A5:4 | D6 E6 F#6 A6 D6:6 r:2";
 
 }  // namespace chase_parts
 
@@ -126,47 +209,83 @@ Piece chase() {
   using namespace chase_parts;
   return {
       .title = "Zorv Tivorak - Chase",
-      .tempo = 140,
+      .key = "G major",
+      .mood = "Bright and bouncing, a chase with a grin; the last chorus a step higher.",
+      .tempo = 138,
       .speed = 6,
-      .mix_volume = 44,
+      .global_volume = 96,
       .bass_floor = 33,
-      .arp_floor = 55,
+      .arp_floor = 67,
+      .stab_floor = 60,
+      .band = {.bass = Voice::FunkBass, .arpeggio = Voice::Pluck, .pad = Voice::StringPad, .stab = Voice::Brass,
+               .kit = {"chase", 170, 52, 0.03, 0.12, 0.9, 210, 0.07, 1800, 8000, 0.018, 0.11, 170, 110, 1.25, 202}},
       .sections = {
-          {.name = "intro", .chords = "G G C D",
+          {.name = "intro", .chords = "G C G D",
            .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .groove = &beat, .fill = &fill},
+          {.name = "intro, stabs", .chords = "G C Em D",
+           .lead = "r:16 | r:16 | G6:4 F#6:4 E6:4 D6:4 | C6:4 B5:4 A5:4 D6~:4", .lead_voice = Voice::SawLead,
+           .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .stabs = offbeat, .groove = &beat, .fill = &fill},
           {.name = "verse", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
            .bass = bounce, .pad = true, .groove = &beat, .crash = true},
           {.name = "verse end", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
            .bass = bounce, .pad = true, .groove = &beat, .fill = &fill},
-          {.name = "climb", .chords = "Em C G D",
-           .lead = "B5:4 E6 G6 F#6:4 E6 D6 | E6:4 C6:4 G5:4 A5 B5 | D6:4 B5 D6 G6:4 F#6 E6 | F#6:6 E6 D6:4 A5:4",
-           .lead_voice = Voice::SawLead,
-           .bass = bounce, .arpeggio = "0.1.2.0.1.2.0.1.", .groove = &drive, .crash = true},
-          {.name = "climb higher", .chords = "Em C A7 D",
-           .lead = "B5:4 E6 G6 B6:4 A6 G6 | A6:4 G6 E6 C6:4 E6:4 | C#6 E6 A6 G6 E6 C#6 A5:4 | D6 E6 F#6 A6 D6:6 r:2",
-           .lead_voice = Voice::SawLead,
-           .bass = bounce, .arpeggio = "0.1.2.0.1.2.0.1.", .groove = &drive, .fill = &fill},
-          {.name = "song", .chords = "C D Bm Em",
-           .lead = "E6:6 D6 C6:4 G5:4 | F#6:6 E6 D6:4 A5:4 | D6:4 F#6:4 B6:6 A6 | G6:8 E6:4 B5:4",
-           .bass = skip, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &beat, .crash = true},
-          {.name = "song end", .chords = "C D G G",
+          {.name = "climb", .chords = "Em C G D", .lead = climb, .lead_voice = Voice::SawLead,
+           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .crash = true},
+          {.name = "climb higher", .chords = "Em C A7 D", .lead = climb_higher, .lead_voice = Voice::SawLead,
+           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .fill = &fill},
+          {.name = "chorus", .chords = "C D Bm Em",
+           .lead = "E6:6 D6 C6:4 G5:4 | F#6:6 E6 D6:4 A5:4 | D6:4 F#6:4 B6~:6 A6 | G6:8 E6:4 B5:4",
+           .echo = true,
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &skip, .crash = true},
+          {.name = "chorus end", .chords = "C D G G",
            .lead = "E6:6 D6 C6:4 E6:4 | F#6:6 G6 A6:4 F#6:4 | G6:12 D6:4 | B5 D6 G6 B6 G6:4 r:4",
-           .bass = skip, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &beat, .fill = &fill},
-          {.name = "breakdown", .chords = "G Em C D",
-           .counter = "D6:4 B5:4 G5:8 | E6:4 B5:4 G5:8 | E6:4 C6:4 G5:8 | F#6:4 D6:4 A5:6 r:2",
-           .bass = "R...R...R...RO.O", .arpeggio = "0123432101234321", .groove = &breakdown},
+           .echo = true,
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &skip, .fill = &skip_fill},
+          {.name = "solo", .chords = "Am7 D G Em",
+           .lead = "A5:1 C6:1 E6:1 G6:1 A6 G6 E6 C6 D6 E6 | F#6:3 E6:1 D6 A5 F#6:4 A6~:4 | "
+                   "B6 A6 G6 D6 B5 D6 G6:4 | E6:6 F#6 G6 F#6 E6 B5",
+           .lead_voice = Voice::SawLead, .echo = true,
+           .bass = walk, .stabs = offbeat, .groove = &drive, .crash = true},
+          {.name = "solo, higher", .chords = "Am7 D Bm7 E7",
+           .lead = "C7:4 B6 A6 G6 E6 A6:4 | F#6 A6 D7:4 C7 A6 F#6:4 | D7:3 B6:1 A6 F#6 D6:4 F#6:4 | "
+                   "G#6:4 B6:4 D7:4 E7~:4",
+           .lead_voice = Voice::SawLead, .echo = true,
+           .bass = walk, .stabs = offbeat, .groove = &drive, .fill = &skip_fill},
+          {.name = "breakdown", .chords = "Cmaj7 Bm7 Am7 D",
+           .lead = "E6:8 G6:8 | F#6:8 D6:8 | E6:8 C6:8 | D6:4 E6:4 F#6:8", .lead_voice = Voice::Organ,
+           .lead_volume = 22,
+           .arpeggio = "0...2...1...3...", .pad = true, .swell = true, .groove = &hush},
+          {.name = "build", .chords = "Em D C D",
+           .lead = "E6:8 B5:8 | D6:8 A5:8 | C6:8 G5:8 | D6:4 E6:4 F#6:4 A6~:4", .lead_voice = Voice::SawLead,
+           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll},
           {.name = "verse, doubled", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | A5:8 F#5:8 | G5:8 B5:8 | G5:8 E5:8",
            .bass = bounce, .pad = true, .groove = &beat, .crash = true},
           {.name = "verse end, doubled", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | F#5:8 A5:8 | G5:8 E5:8 | F#5:8 A5:6 r:2",
            .bass = bounce, .pad = true, .groove = &beat, .fill = &fill},
+          {.name = "chorus up", .chords = "D E C#m F#m",
+           .lead = "F#6:6 E6 D6:4 A5:4 | G#6:6 F#6 E6:4 B5:4 | E6:4 G#6:4 C#7~:6 B6 | A6:8 F#6:4 C#6:4",
+           .lead_voice = Voice::PulseLead, .echo = true,
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true, .groove = &skip,
+           .crash = true},
+          {.name = "chorus end up", .chords = "D E A A",
+           .lead = "F#6:6 E6 D6:4 F#6:4 | G#6:6 A6 B6:4 G#6:4 | A6:12 E6:4 | C#6 E6 A6 C#7 A6:4 r:4",
+           .lead_voice = Voice::PulseLead, .echo = true,
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true, .groove = &skip,
+           .fill = &skip_fill},
+          {.name = "outro", .chords = "A F G D",
+           .lead = "A6:4 E6:4 C#6:4 E6:4 | F6:4 C6:4 A5:4 C6:4 | G6:4 D6:4 B5:4 D6:4 | F#6:4 A6:4 D7:6 r:2",
+           .lead_voice = Voice::SawLead,
+           .counter = "C#6:8 E6:8 | C6:8 A5:8 | B5:8 D6:8 | A5:8 F#5:8",
+           .bass = walk, .arpeggio = "3.2.1.0.3.2.1.0.", .pad = true, .groove = &drive, .fill = &fill,
+           .crash = true},
       },
-      .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+      .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 6, 7, 14, 15, 16},
   };
 }
 
-// --- Music-2: the dash.  C minor, fast and urgent. --------------------------
+// --- Music-2: the dash.  E minor, fast and urgent. --------------------------
 
 namespace dash_parts {
 
@@ -174,11 +293,13 @@ const Groove beat = {
     "x.x...x.x.x...x.",
     "....X.......X...",
     "xxxxxxxxxxxxxxxx",
+    "b...b...b...b...",
 };
 const Groove open = {
     "x...x...x...x...",
     "....X.......X...",
     "x.xxx.xxx.xxx.xo",
+    "..s...s...s...s.",
 };
 const Groove fill = {
     "x.x...x.x.......",
@@ -188,22 +309,52 @@ const Groove fill = {
 };
 const Groove halftime = {
     "x.........x.....",
-    "....X..g....X.g.",
+    "........X.....g.",
     "..x...x...x...x.",
+    "s.s.s.s.s.s.s.s.",
+};
+const Groove halftime_fill = {
+    "x.........x.x...",
+    "........X...rrrr",
+    "..x...x...x.....",
+    "s.s.s.s.....h.l.",
+};
+const Groove hush = {
+    "................",
+    "................",
+    "....p.......p...",
+    "................",
+};
+const Groove build = {
+    "x...x...x...x...",
+    "r.......r.......",
+    "x.x.x.x.x.x.x.x.",
+    "s.s.s.s.s.s.s.s.",
+};
+const Groove roll = {
+    "x...x...x...x.x.",
+    "r.r.r.r.rrrrrrrr",
+    "xxxxxxxx........",
+    "............m.l.",
+};
+const Groove climax = {
+    "x.x.x.x.x.x.x.x.",
+    "....X..d....X..d",
+    "xxxxxxxxxxxxxxxo",
+    "b.b.b.b.b.b.b.b.",
 };
 
 const char *gallop = "RR.RR.RORR.RR.RO";
+const char *stabs = "x..x..x...x..x..";
 
 const char *riff =
-    "C6 C6:1 r:1 G5 C6 Eb6 D6 C6 G5 | Ab5 C6 Eb6 Ab6 G6 F6 Eb6 C6 | "
-    "D6 F6 Bb6:3 A6:1 Bb6 F6 D6 F6 | G6:4 Eb6:4 C6:6 r:2";
+    "E6 E6:1 r:1 B5 E6 G6 F#6 E6 B5 | C6 E6 G6 C7 B6 A6 G6 E6 | "
+    "F#6 A6 D7:3 C#7:1 D7 A6 F#6 A6 | B6:4 F#6:4 D#6:6 r:2";
 const char *riff_end =
-    "C6 C6:1 r:1 G5 C6 Eb6 D6 C6 G5 | Ab5 C6 Eb6 Ab6 C7:4 Ab6:4 | "
-    "Bb6 Ab6 G6 F6 D6 F6 Bb5:4 | B5 D6 G6 B6 D7:4 B6 G6";
-const char *rise =
-    "F6:4 Ab6 F6 C6:4 Ab5:4 | G5 C6 Eb6 G6 Eb6:4 C6:4 | Ab6:4 G6 F6 Eb6:4 C6:4 | D6:4 B5:4 G5:4 r:4";
-const char *rise_end =
-    "F6:4 Ab6 C7 Ab6:4 F6:4 | Eb6:4 G6 Eb6 C6:8 | Db6 F6 Ab6:4 Db7:4 C7 Ab6 | B6:6 G6 F6 D6 B5:4";
+    "E6 E6:1 r:1 B5 E6 G6 F#6 E6 B5 | C6 E6 G6 C7 E7:4 C7:4 | "
+    "A6 G6 E6 C6 A5 C6 E6:4 | D#6 F#6 A6 B6 D#7:4 B6 A6";
+const char *chorus = "G6:6 E6 C6:4 G6:4 | A6:6 F#6 D6:4 A6:4 | B6:4 G6:4 E6~:6 F#6 | G6:4 B6:4 D7:8";
+const char *chorus_end = "G6:6 E6 C6:4 E6:4 | F#6:6 A6 D7:4 C7:4 | B6:12 A6:4 | F#6 D#6 B5 D#6 F#6:4 r:4";
 
 }  // namespace dash_parts
 
@@ -211,29 +362,74 @@ Piece dash() {
   using namespace dash_parts;
   return {
       .title = "Zorv Tivorak - Dash",
-      .tempo = 150,
+      .key = "E minor",
+      .mood = "Urgent and driving, a gallop against the clock.",
+      .tempo = 152,
       .speed = 6,
-      .mix_volume = 44,
-      .bass_floor = 31,
-      .arp_floor = 55,
+      .global_volume = 84,
+      .bass_floor = 28,
+      .arp_floor = 64,
+      .stab_floor = 57,
+      .band = {.bass = Voice::SynthBass, .arpeggio = Voice::Chip, .pad = Voice::Pad, .stab = Voice::SquareLead,
+               .kit = {"dash", 190, 48, 0.025, 0.11, 1.0, 240, 0.08, 2200, 9000, 0.014, 0.09, 190, 120, 1.45, 303}},
       .sections = {
-          {.name = "intro", .chords = "Cm Cm Ab G", .bass = gallop, .groove = &beat, .fill = &fill},
-          {.name = "riff", .chords = "Cm Ab Bb Cm", .lead = riff, .lead_voice = Voice::SquareLead,
+          {.name = "intro", .chords = "Em Em C D", .bass = gallop, .arpeggio = "0120120120120120",
+           .stabs = "x.......x.......", .groove = &beat, .fill = &fill},
+          {.name = "riff", .chords = "Em C D B", .lead = riff, .lead_voice = Voice::SquareLead,
            .bass = gallop, .groove = &beat, .crash = true},
-          {.name = "riff end", .chords = "Cm Ab Bb G", .lead = riff_end, .lead_voice = Voice::SquareLead,
+          {.name = "riff end", .chords = "Em C Am B7", .lead = riff_end, .lead_voice = Voice::SquareLead,
            .bass = gallop, .groove = &beat, .fill = &fill},
-          {.name = "rise", .chords = "Fm Cm Ab G", .lead = rise, .lead_voice = Voice::SawLead,
-           .bass = gallop, .pad = true, .groove = &open, .crash = true},
-          {.name = "rise end", .chords = "Fm Cm Db G7", .lead = rise_end, .lead_voice = Voice::SawLead,
-           .bass = gallop, .pad = true, .groove = &open, .fill = &fill},
-          {.name = "calm", .chords = "Eb Bb Ab G",
-           .lead = "G6:6 F6 Eb6:4 Bb5:4 | D6:6 C6 Bb5:4 F5:4 | C6:4 Eb6:4 Ab6:6 G6 | F6:4 D6:4 B5:8",
+          {.name = "rise", .chords = "Am Em C B",
+           .lead = "A6:4 C7 A6 E6:4 C6:4 | B5 E6 G6 B6 G6:4 E6:4 | C7:4 B6 A6 G6:4 E6:4 | F#6:4 D#6:4 B5:4 r:4",
+           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .crash = true},
+          {.name = "rise end", .chords = "Am Em F B7",
+           .lead = "A6:4 C7 E7 C7:4 A6:4 | G6:4 B6 G6 E6:8 | F6 A6 C7:4 F7:4 E7 C7 | D#7:6 B6 A6 F#6 D#6:4",
+           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .fill = &fill},
+          {.name = "chorus", .chords = "C D Em G", .lead = chorus, .lead_voice = Voice::SawLead, .echo = true,
+           .bass = gallop, .stabs = stabs, .groove = &beat, .crash = true},
+          {.name = "chorus end", .chords = "C D B B", .lead = chorus_end, .lead_voice = Voice::SawLead, .echo = true,
+           .bass = gallop, .stabs = stabs, .groove = &beat, .fill = &fill},
+          {.name = "calm", .chords = "G D Am Em",
+           .lead = "B6:6 A6 G6:4 D6:4 | F#6:6 E6 D6:4 A5:4 | C6:4 E6:4 A6~:6 G6 | E6:8 B5:8",
+           .lead_voice = Voice::PulseLead,
            .bass = "R..R..R.R..R..R.", .arpeggio = "0120120120120120", .pad = true, .groove = &halftime,
+           .fill = &halftime_fill, .crash = true},
+          {.name = "breakdown", .chords = "Em Cmaj7 Em Cmaj7",
+           .lead = "E6:8 B5:8 | G6:8 E6:8 | F#6:8 B5:8 | G6:4 F#6:4 E6:4 D6:4", .lead_voice = Voice::Organ,
+           .lead_volume = 30,
+           .arpeggio = "0.1.2.1.0.1.2.1.", .pad = true, .swell = true, .groove = &hush},
+          {.name = "build", .chords = "Am B C D",
+           .lead = "A5:4 C6:4 E6:4 A6:4 | B5:4 D#6:4 F#6:4 B6:4 | C6:4 E6:4 G6:4 C7:4 | D6 F#6 A6 D7 F#7:8",
+           .lead_voice = Voice::SquareLead,
+           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll},
+          {.name = "riff again", .chords = "Em C D B", .lead = riff, .lead_voice = Voice::SquareLead,
+           .counter = "E5:8 G5:8 | C5:8 E5:8 | D5:8 F#5:8 | D#5:8 B4:8",
+           .bass = gallop, .groove = &beat, .crash = true},
+          {.name = "riff end again", .chords = "Em C Am B7", .lead = riff_end, .lead_voice = Voice::SquareLead,
+           .counter = "E5:8 G5:8 | C5:8 E5:8 | A4:8 C5:8 | B4:8 D#5:8",
+           .bass = gallop, .groove = &beat, .fill = &fill},
+          {.name = "bridge", .chords = "F G Am B",
+           .lead = "A6:4 C7:4 F7:8 | G6:4 B6:4 D7:8 | C7:4 A6:4 E6:8 | D#6:4 F#6:4 A6:4 B6~:4",
+           .lead_voice = Voice::SquareLead, .echo = true,
+           .bass = "R.R.R.R.R.R.R.O.", .arpeggio = "0120120120120120", .pad = true, .groove = &open, .crash = true},
+          {.name = "bridge, climbing", .chords = "F G Am B7",
+           .lead = "F6 A6 C7 A6 F6 A6 C7 F7 | G6 B6 D7 B6 G6 B6 D7 G7 | E7:4 C7:4 A6:4 E6:4 | D#6 F#6 A6 B6 D#7:8",
+           .lead_voice = Voice::SquareLead, .echo = true,
+           .bass = "R.R.R.R.R.R.R.O.", .arpeggio = "0120120120120120", .pad = true, .groove = &open,
+           .fill = &fill},
+          {.name = "chorus again", .chords = "C D Em G", .lead = chorus, .lead_voice = Voice::SawLead, .echo = true,
+           .counter = "E5:8 G5:8 | F#5:8 A5:8 | G5:8 B5:8 | B5:8 D6:8",
+           .bass = gallop, .stabs = stabs, .pad = true, .groove = &climax, .crash = true},
+          {.name = "chorus end again", .chords = "C D B B", .lead = chorus_end, .lead_voice = Voice::SawLead,
+           .echo = true, .counter = "E5:8 G5:8 | F#5:8 A5:8 | F#5:8 D#5:8 | B4:8 D#5:6 r:2",
+           .bass = gallop, .stabs = stabs, .pad = true, .groove = &climax, .fill = &fill},
+          {.name = "outro", .chords = "Em D C B",
+           .lead = "E7:4 B6:4 G6:4 E6:4 | D7:4 A6:4 F#6:4 D6:4 | C7:4 G6:4 E6:4 C6:4 | B6:4 F#6:4 D#6:4 B5:4",
+           .lead_voice = Voice::SquareLead,
+           .bass = gallop, .arpeggio = "0120120120120120", .pad = true, .groove = &climax, .fill = &roll,
            .crash = true},
-          {.name = "break", .chords = "Cm Cm Ab G",
-           .bass = gallop, .arpeggio = "4321432143214321", .groove = &halftime, .fill = &fill},
       },
-      .order = {0, 1, 2, 3, 4, 1, 2, 5, 6, 3, 4},
+      .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 3, 4, 14, 15, 16},
   };
 }
 

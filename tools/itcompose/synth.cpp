@@ -84,6 +84,11 @@ double rolloff(int h, double corner) { return 1.0 / (1.0 + (h / corner) * (h / c
 // Envelopes in ticks (about 1/50 s); values 0..64.
 it::Envelope env(std::vector<it::EnvelopeNode> nodes, int sustain) { return it::Envelope{std::move(nodes), sustain}; }
 
+// A sum of chosen harmonics, the rest silent.
+std::function<double(int)> partials(std::vector<double> amplitudes) {
+  return [a = std::move(amplitudes)](int h) { return h <= static_cast<int>(a.size()) ? a[h - 1] : 0.0; };
+}
+
 Tone tone_of(Voice v) {
   switch (v) {
     case Voice::PulseLead:
@@ -98,32 +103,54 @@ Tone tone_of(Voice v) {
       return {"square lead", [](int h) { return h % 2 ? 1.0 / h : 0.0; }, 39, 17,
               {{0, 1.0}, {1, 0.25}},
               env({{0, 0}, {1, 64}, {5, 44}, {9, 0}}, 2), it::NewNote::Off, 8, 112};
+    case Voice::Flute:
+      return {"flute", partials({1.0, 0.45, 0.3, 0.2, 0.14, 0.09, 0.06, 0.04}), 8, 0,
+              {{0, 1.0}, {1, 0.12}},
+              env({{0, 0}, {3, 64}, {10, 54}, {18, 0}}, 2), it::NewNote::Off, 8, 120};
     case Voice::Organ:
-      return {"organ", [](int h) {
-                switch (h) {
-                  case 1: return 1.0;
-                  case 2: return 0.55;
-                  case 3: return 0.35;
-                  case 4: return 0.2;
-                  case 6: return 0.12;
-                  case 8: return 0.08;
-                  default: return 0.0;
-                }
-              }, 8, 0,
+      return {"organ", partials({1.0, 0.55, 0.35, 0.2, 0.0, 0.12, 0.0, 0.08}), 8, 0,
               {{0, 1.0}, {1, 0.4}},
-              env({{0, 0}, {3, 64}, {8, 54}, {20, 0}}, 2), it::NewNote::Off, 8, 84};
+              env({{0, 0}, {3, 64}, {8, 54}, {20, 0}}, 2), it::NewNote::Off, 8, 70};
     case Voice::Pluck:
-      return {"pluck", [](int h) { return h == 1 ? 1.0 : h == 2 ? 0.3 : h == 3 ? 0.22 : h == 5 ? 0.1 : 0.0; }, 5, 0,
+      return {"pluck", partials({1.0, 0.3, 0.22, 0.0, 0.1}), 5, 0,
               {{0, 1.0}},
               env({{0, 64}, {2, 40}, {8, 14}, {22, 0}}, -1), it::NewNote::Continue, 0, 72};
-    case Voice::Bass:
-      return {"bass", [](int h) { return saw(h) * (h % 2 ? 1.0 : 0.6) * rolloff(h, 9); }, 60, 0,
+    case Voice::Bell:
+      return {"bell", partials({1.0, 0.5, 0.35, 0.4, 0.15, 0.3, 0.0, 0.2}), 8, 0,
+              {{0, 1.0}, {2, 0.2}},
+              env({{0, 64}, {2, 46}, {10, 22}, {34, 0}}, -1), it::NewNote::Continue, 0, 84};
+    case Voice::Chip:
+      return {"chip", [](int h) { return std::sin(PI * h * 0.125) / h; }, 40, 18,
               {{0, 1.0}},
-              env({{0, 64}, {3, 52}, {10, 42}, {13, 0}}, 2), it::NewNote::Off, 16, 60};
+              env({{0, 64}, {3, 44}, {9, 24}, {14, 0}}, -1), it::NewNote::Continue, 0, 60};
+    case Voice::Brass:
+      return {"brass", [](int h) { return saw(h) * rolloff(h, 16) * (h % 2 ? 1.0 : 0.75); }, 40, 18,
+              {{-1, 0.6}, {1, 0.6}},
+              env({{0, 0}, {1, 64}, {4, 50}, {9, 0}}, 2), it::NewNote::Off, 12, 70};
+    case Voice::Bass:
+      return {"bass", [](int h) { return saw(h) * (h % 2 ? 1.0 : 0.6) * rolloff(h, 16); }, 60, 0,
+              {{0, 1.0}},
+              env({{0, 64}, {3, 52}, {10, 42}, {13, 0}}, 2), it::NewNote::Off, 16, 42};
+    case Voice::FunkBass:
+      return {"funk bass", [](int h) { return saw(h) * rolloff(h, 16); }, 60, 0,
+              {{0, 1.0}},
+              env({{0, 64}, {2, 46}, {6, 34}, {9, 0}}, 2), it::NewNote::Off, 24, 54};
+    case Voice::SynthBass:
+      return {"synth bass", [](int h) { return (h % 2 ? 1.0 : 0.35) / h * rolloff(h, 20); }, 60, 0,
+              {{0, 1.0}, {1, 0.5}},
+              env({{0, 64}, {4, 56}, {8, 0}}, 1), it::NewNote::Off, 16, 48};
     case Voice::Pad:
       return {"pad", [](int h) { return saw(h) * rolloff(h, 5); }, 30, 0,
               {{-1, 0.8}, {0, 0.6}, {1, 0.8}},
-              env({{0, 0}, {12, 52}, {24, 64}, {70, 0}}, 2), it::NewNote::Off, 8, 44};
+              env({{0, 0}, {12, 52}, {24, 64}, {70, 0}}, 2), it::NewNote::Off, 8, 34};
+    case Voice::GlassPad:
+      return {"glass pad", partials({1.0, 0.3, 0.1, 0.35, 0.0, 0.1, 0.0, 0.3, 0.0, 0.0, 0.0, 0.18, 0, 0, 0, 0.1}), 16, 0,
+              {{-1, 0.7}, {0, 0.6}, {1, 0.7}},
+              env({{0, 0}, {16, 48}, {30, 64}, {80, 0}}, 2), it::NewNote::Off, 8, 36};
+    case Voice::StringPad:
+      return {"string pad", [](int h) { return saw(h) * rolloff(h, 12); }, 30, 0,
+              {{-2, 0.6}, {-1, 0.5}, {1, 0.5}, {2, 0.6}},
+              env({{0, 0}, {8, 50}, {20, 64}, {60, 0}}, 2), it::NewNote::Off, 8, 32};
     default:
       throw std::logic_error("not a tonal voice");
   }
@@ -186,11 +213,11 @@ class HighPass {  // two poles: steep enough to leave only the sizzle of a cymba
   LowPass a_, b_;
 };
 
-// Six detuned square waves: the metallic ring under hats and crash.
-double metal(double t) {
+// Six detuned square waves: the metallic ring under hats, crash and block.
+double metal(double t, double scale) {
   const double freqs[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
   double x = 0.0;
-  for (double f : freqs) x += std::sin(2.0 * PI * f * 1.7 * t) > 0 ? 1.0 : -1.0;
+  for (double f : freqs) x += std::sin(2.0 * PI * f * 1.7 * scale * t) > 0 ? 1.0 : -1.0;
   return x / 6.0;
 }
 
@@ -213,29 +240,31 @@ struct Sweep {
   }
 };
 
-Wave drum_wave(Voice v) {
+Wave drum_wave(Voice v, const Kit &k) {
+  Noise n(k.seed + static_cast<uint32_t>(v));
   switch (v) {
     case Voice::Kick: {
-      Sweep body{160, 46, 0.035};
-      Noise n(11);
-      LowPass soft(3000);
-      return render(0.34, [&](double t) {
-        return body(t) * std::exp(-t / 0.13) + 0.5 * soft(n.next()) * std::exp(-t / 0.004);
+      // The body falls from its strike pitch; the beater's click (a snap of
+      // bright noise and a very fast chirp) is what small speakers play.
+      Sweep body{k.kick_high, k.kick_low, k.kick_sweep};
+      Sweep chirp{4000, 600, 0.004};
+      HighPass bright(1500);
+      return render(k.kick_decay * 2.6, [&](double t) {
+        double click = bright(n.next()) * std::exp(-t / 0.004) + 0.8 * chirp(t) * std::exp(-t / 0.005);
+        return body(t) * std::exp(-t / k.kick_decay) * std::min(1.0, t / 0.0004) + k.kick_click * click;
       });
     }
     case Voice::Snare: {
-      Sweep head{230, 180, 0.02};
-      Noise n(12);
-      HighPass hp(1200);
-      LowPass lp(9000);
-      return render(0.24, [&](double t) {
-        return 0.7 * head(t) * std::exp(-t / 0.035) + lp(hp(n.next())) * 1.6 * std::exp(-t / 0.065);
+      Sweep head{k.snare_tone, k.snare_tone * 0.78, 0.02};
+      HighPass hp(k.snare_colour);
+      LowPass lp(11000);
+      return render(k.snare_decay * 3.6, [&](double t) {
+        return 0.7 * head(t) * std::exp(-t / 0.035) + lp(hp(n.next())) * 1.6 * std::exp(-t / k.snare_decay);
       });
     }
     case Voice::Clap: {
-      Noise n(13);
-      HighPass hp(900);
-      LowPass lp(3500);
+      HighPass hp(k.snare_colour * 0.75);
+      LowPass lp(5000);
       return render(0.26, [&](double t) {
         double e = std::exp(-t / 0.07) * 0.6;
         for (double at : {0.0, 0.011, 0.022})
@@ -243,30 +272,55 @@ Wave drum_wave(Voice v) {
         return lp(hp(n.next())) * e;
       });
     }
+    case Voice::Rim: {
+      HighPass hp(2000);
+      Sweep ring{1800, 1700, 0.01};
+      return render(0.08, [&](double t) {
+        return ring(t) * std::exp(-t / 0.007) + 0.6 * hp(n.next()) * std::exp(-t / 0.002);
+      });
+    }
     case Voice::HatClosed: {
-      Noise n(14);
-      HighPass hp(7000);
-      return render(0.07, [&](double t) { return hp(0.6 * n.next() + 0.5 * metal(t)) * std::exp(-t / 0.016); });
+      HighPass hp(k.hat_colour);
+      return render(k.hat_decay * 4.5, [&](double t) {
+        return hp(0.6 * n.next() + 0.5 * metal(t, k.metal)) * std::exp(-t / k.hat_decay);
+      });
     }
     case Voice::HatOpen: {
-      Noise n(15);
-      HighPass hp(6500);
-      return render(0.36, [&](double t) { return hp(0.6 * n.next() + 0.5 * metal(t)) * std::exp(-t / 0.11); });
+      HighPass hp(k.hat_colour * 0.93);
+      return render(k.open_decay * 3.3, [&](double t) {
+        return hp(0.6 * n.next() + 0.5 * metal(t, k.metal)) * std::exp(-t / k.open_decay);
+      });
     }
     case Voice::Tom: {
-      Sweep body{150, 96, 0.06};
-      Noise n(16);
-      LowPass lp(2000);
+      Sweep body{k.tom_high, k.tom_low, 0.06};
+      LowPass lp(2500);
       return render(0.42, [&](double t) {
-        return body(t) * std::exp(-t / 0.16) + 0.25 * lp(n.next()) * std::exp(-t / 0.02);
+        return body(t) * std::exp(-t / 0.16) + 0.3 * lp(n.next()) * std::exp(-t / 0.02);
       });
     }
     case Voice::Crash: {
-      Noise n(17);
       HighPass hp(3500);
       return render(1.4, [&](double t) {
         double attack = std::min(1.0, t / 0.002);
-        return hp(0.7 * n.next() + 0.4 * metal(t)) * attack * std::exp(-t / 0.42);
+        return hp(0.7 * n.next() + 0.4 * metal(t, k.metal)) * attack * std::exp(-t / 0.42);
+      });
+    }
+    case Voice::Shaker: {
+      HighPass hp(5000);
+      LowPass lp(14000);
+      return render(0.12, [&](double t) {
+        return lp(hp(n.next())) * std::min(1.0, t / 0.008) * std::exp(-t / 0.03);
+      });
+    }
+    case Voice::Block: {
+      // Two hollow tones a little more than a fifth apart: a cowbell.
+      HighPass hp(400);
+      double a = 0, b = 0;
+      return render(0.3, [&](double t) {
+        a += 2.0 * PI * 560.0 * k.metal / DRUM_RATE;
+        b += 2.0 * PI * 840.0 * k.metal / DRUM_RATE;
+        double x = (std::sin(a) > 0 ? 1.0 : -1.0) + (std::sin(b) > 0 ? 1.0 : -1.0);
+        return hp(x) * (0.6 * std::exp(-t / 0.012) + 0.4 * std::exp(-t / 0.07));
       });
     }
     default:
@@ -279,18 +333,21 @@ const char *drum_name(Voice v) {
     case Voice::Kick: return "kick";
     case Voice::Snare: return "snare";
     case Voice::Clap: return "clap";
+    case Voice::Rim: return "rim";
     case Voice::HatClosed: return "closed hat";
     case Voice::HatOpen: return "open hat";
     case Voice::Tom: return "tom";
     case Voice::Crash: return "crash";
+    case Voice::Shaker: return "shaker";
+    case Voice::Block: return "cowbell";
     default: throw std::logic_error("not a drum");
   }
 }
 
-int add_drum(it::Module &m, Voice v) {
+int add_drum(it::Module &m, Voice v, const Kit &kit) {
   it::Sample s;
-  s.name = drum_name(v);
-  s.data = to_pcm(drum_wave(v));
+  s.name = std::string(kit.name) + " " + drum_name(v);
+  s.data = to_pcm(drum_wave(v, kit));
   s.c5speed = DRUM_RATE;
   m.samples.push_back(s);
   it::Instrument ins;
@@ -303,10 +360,10 @@ int add_drum(it::Module &m, Voice v) {
   return static_cast<int>(m.instruments.size());
 }
 
-bool is_drum(Voice v) { return v >= Voice::Kick; }
-
 }  // namespace
 
-int add_voice(it::Module &m, Voice v) { return is_drum(v) ? add_drum(m, v) : add_tone(m, v); }
+bool is_drum(Voice v) { return v >= Voice::Kick; }
+
+int add_voice(it::Module &m, Voice v, const Kit &kit) { return is_drum(v) ? add_drum(m, v, kit) : add_tone(m, v); }
 
 }  // namespace synth

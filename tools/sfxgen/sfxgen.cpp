@@ -3,8 +3,10 @@
 // from data/, so the usual call is `sfxgen data`).
 //
 // Every effect is built from a few plain generators (swept oscillators,
-// seeded noise, one-pole filters) and finished with short fades so that no
-// effect clicks when it starts or stops.  The noise has a fixed seed, so the
+// seeded noise, one-pole filters, a soft clip), finished with short fades so
+// that no effect clicks when it starts or stops, and brought to one loudness
+// so that the effects stand together over the music (build/audiocheck
+// measures them as the game mixes them).  The noise has a fixed seed, so the
 // output is the same on every run.
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,9 +91,38 @@ double glide(double f0, double f1, double t, double span) {
 
 double decay(double t, double tau) { return std::exp(-t / tau); }
 
+// A soft clip: loud parts are rounded off, so a sound can be made denser
+// (louder for its peak) without hard edges.  drive 0 leaves it as it is.
+double saturate(double x, double drive) { return drive > 0 ? std::tanh(drive * x) / std::tanh(drive) : x; }
+
+// Loudness of a sound as a player hears it: the RMS over its 10 ms windows
+// that lie within 40 dB of the loudest, so a long quiet tail does not make a
+// sound count as quieter than it is.
+double active_rms(const Wave &w) {
+  const size_t win = static_cast<size_t>(frames(0.01));
+  std::vector<double> power;
+  for (size_t start = 0; start < w.size(); start += win) {
+    double sum = 0;
+    size_t end = std::min(w.size(), start + win);
+    for (size_t i = start; i < end; i++) sum += w[i] * w[i];
+    power.push_back(sum / static_cast<double>(end - start));
+  }
+  double loudest = *std::max_element(power.begin(), power.end());
+  double sum = 0, count = 0;
+  for (size_t k = 0; k < power.size(); k++) {
+    if (power[k] < loudest * 1e-4) continue;
+    size_t n = std::min(win, w.size() - k * win);
+    sum += power[k] * static_cast<double>(n);
+    count += static_cast<double>(n);
+  }
+  return std::sqrt(sum / count);
+}
+
 // Raised-cosine fades at both ends, so the first and last samples are zero,
-// then scaling to the wanted peak level (0..1 of full scale).
-void finish(Wave &w, double fade_in, double fade_out, double peak) {
+// then scaling to the wanted loudness (active RMS in dB of full scale).  All
+// effects share one loudness, so that none drowns another; a sound too
+// spiky to reach it without clipping is a mistake in its recipe.
+void finish(Wave &w, double fade_in, double fade_out, double loudness_db) {
   int in = std::max(1, frames(fade_in));
   int out = std::max(1, frames(fade_out));
   int n = static_cast<int>(w.size());
@@ -101,93 +133,124 @@ void finish(Wave &w, double fade_in, double fade_out, double peak) {
     if (from_end < out) g *= 0.5 - 0.5 * std::cos(PI * from_end / out);
     w[i] *= g;
   }
+  double gain = std::pow(10.0, loudness_db / 20.0) / active_rms(w);
   double top = 0.0;
-  for (double x : w) top = std::max(top, std::fabs(x));
-  if (top > 0.0)
-    for (double &x : w) x *= peak / top;
+  for (double &x : w) top = std::max(top, std::fabs(x *= gain));
+  if (top > 0.99) throw std::runtime_error("an effect clips at its loudness: peak " + std::to_string(top));
 }
+
+// The loudness every effect is made to; the time-out, which ends a try, a
+// little louder.
+constexpr double LOUDNESS = -9.0;
+constexpr double LOUDER = -8.0;
 
 // --- The effects ----------------------------------------------------------
 
-// Acorn fired: a quick downward "thwip" with a breath of noise at the start.
+// Acorn fired: a quick, dry "pew" that falls away, with a breath of air at
+// its start.  Kept in the middle of the range and short, as it is heard
+// often.
 Wave shoot() {
-  Wave w(frames(0.16));
+  Wave w(frames(0.15));
   Osc osc;
   Noise noise(0x5eed01);
   HighPass hiss(2500);
+  LowPass soften(2600);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double tone = osc.soft_square(glide(1500, 320, t, 0.16), 2.0) * decay(t, 0.06);
-    double air = hiss(noise.next()) * decay(t, 0.012);
-    w[i] = 0.8 * tone + 0.5 * air;
+    double body = std::min(1.0, t / 0.004) * (t < 0.07 ? 1.0 : decay(t - 0.07, 0.03));
+    double tone = osc.soft_square(glide(1250, 330, t, 0.13), 2.5) * body;
+    double air = hiss(noise.next()) * decay(t, 0.006);
+    w[i] = saturate(soften(0.9 * tone) + 0.45 * air, 1.2);
   }
-  finish(w, 0.002, 0.02, 0.75);
+  finish(w, 0.002, 0.02, LOUDNESS);
   return w;
 }
 
-// Squirrel hit: a soft pop, then a squeak that jumps up and falls away with a
-// fast warble.
+// Squirrel hit, the best thing that happens: a bright pop, then a chime of
+// four bells running up a major arpeggio, ringing on together.
 Wave kill() {
-  Wave w(frames(0.42));
-  Osc squeak, thump;
-  Noise noise(0x5eed02);
-  LowPass body(1200);
+  const double notes[] = {1975.5, 2637.0, 3322.4, 3951.1};  // B6 E7 G#7 B7
+  const double step = 0.055;
+  Wave w(frames(0.50));
+  Osc pop;
+  Osc bells[4][3];
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double pop = body(noise.next()) * decay(t, 0.025) * 2.0 + thump.sine(glide(260, 90, t, 0.08)) * decay(t, 0.04);
-    double rise = t < 0.06 ? glide(900, 2100, t, 0.06) : glide(2100, 600, t - 0.06, 0.36);
-    double warble = 1.0 + 0.06 * std::sin(2.0 * PI * 28.0 * t);
-    double env = std::min(1.0, t / 0.02) * decay(t, 0.14);
-    w[i] = 0.7 * pop + 0.6 * squeak.soft_square(rise * warble, 1.5) * env;
+    double x = pop.sine(glide(1400, 2600, t, 0.03)) * decay(t, 0.012);
+    for (int k = 0; k < 4; k++) {
+      double local = t - 0.02 - k * step;
+      if (local < 0) continue;
+      // Bell partials; the upper ones die first, as on a struck bar.
+      double strike = std::min(1.0, local / 0.002);
+      double shimmer = 1.0 + 0.004 * std::sin(2.0 * PI * 7.0 * local);
+      double f = notes[k] * shimmer;
+      x += strike * (bells[k][0].sine(f) * decay(local, 0.16) +
+                     0.30 * bells[k][1].sine(f * 2.0) * decay(local, 0.07) +
+                     0.12 * (f * 2.76 < 10500 ? bells[k][2].sine(f * 2.76) : 0.0) * decay(local, 0.04));
+    }
+    w[i] = saturate(x, 0.8);
   }
-  finish(w, 0.002, 0.04, 0.8);
+  finish(w, 0.001, 0.08, LOUDNESS);
   return w;
 }
 
-// Acorn vanishes on an obstacle: a short, dull knock.
+// Acorn lost on an obstacle: its shell cracks - three quick crackles of
+// grit over a short, hollow wooden knock.  Noisy where the shot is a tone,
+// so the two are not mistaken for each other.
 Wave vanish() {
   Wave w(frames(0.13));
-  Osc osc;
+  Osc wood, overtone;
   Noise noise(0x5eed03);
-  LowPass muffle(900);
+  LowPass grit_lp(3200);
+  HighPass grit_hp(900);
+  const double cracks[] = {0.0, 0.013, 0.029};
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double knock = osc.sine(glide(320, 85, t, 0.05)) * decay(t, 0.035);
-    double dust = muffle(noise.next()) * decay(t, 0.015) * 2.5;
-    w[i] = knock + 0.6 * dust;
+    double f = glide(540, 380, t, 0.05);
+    double knock = (wood.sine(f) + 0.3 * overtone.sine(f * 2.7) * decay(t, 0.015)) * decay(t, 0.035);
+    double crackle = 0.0;
+    for (double at : cracks)
+      if (t >= at) crackle += decay(t - at, 0.007);
+    double grit = grit_hp(grit_lp(noise.next())) * crackle * 2.2;
+    w[i] = saturate(0.8 * knock + grit, 3.0);
   }
-  finish(w, 0.001, 0.025, 0.7);
+  finish(w, 0.001, 0.02, LOUDNESS);
   return w;
 }
 
-// Teleport: a shimmering run up a pentatonic scale over a rising sweep.
+// Teleport: a shimmering run up a pentatonic scale over a rising whoosh.
 Wave teleport() {
   const double steps[] = {0, 2, 4, 7, 9, 12, 14, 16, 19, 21, 24, 26, 28, 31, 33, 36};
-  const double step_len = 0.038;
-  Wave w(frames(0.68));
+  const double step_len = 0.034;
+  Wave w(frames(0.60));
   Osc run, sweep;
+  Noise noise(0x5eed04);
+  LowPass air_lp(6000);
+  HighPass air_hp(1500);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
     int k = std::min(15, static_cast<int>(t / step_len));
-    double note = 440.0 * std::pow(2.0, steps[k] / 12.0);
+    double note = 880.0 * std::pow(2.0, steps[k] / 12.0);  // from A5
     double local = t - k * step_len;
-    double ping = std::min(1.0, local / 0.003) * decay(local, 0.015);  // soft edge: no click per step
-    double blip = run.sine(note) * (0.45 + 0.55 * ping);
-    double whoosh = sweep.sine(glide(250, 2600, t, 0.68)) * 0.35;
-    double shimmer = 0.75 + 0.25 * std::sin(2.0 * PI * 22.0 * t);
-    w[i] = (0.6 * blip + whoosh) * shimmer * (1.0 - 0.6 * t / 0.68);
+    double ping = std::min(1.0, local / 0.003) * decay(local, 0.02);  // soft edge: no click per step
+    double blip = run.soft_square(note, 1.5) * (0.5 + 0.5 * ping);
+    double whoosh = sweep.sine(glide(700, 4500, t, 0.6)) * 0.4 + air_hp(air_lp(noise.next())) * 0.35;
+    double shimmer = 0.8 + 0.2 * std::sin(2.0 * PI * 24.0 * t);
+    double fade = t < 0.45 ? 1.0 : decay(t - 0.45, 0.05);
+    w[i] = saturate((0.7 * blip + whoosh) * shimmer * fade, 1.0);
   }
-  finish(w, 0.004, 0.12, 0.75);
+  finish(w, 0.004, 0.05, LOUDNESS);
   return w;
 }
 
-// Time out: three falling buzzy tones, the last one long and wobbling.
+// Time out: three falling buzzy tones, the last one long and sagging - the
+// "wah wah wahh" of a try that failed.
 Wave timeout() {
   struct Tone { double start, length, freq; };
-  const Tone tones[] = {{0.00, 0.24, 392.0}, {0.26, 0.24, 370.0}, {0.52, 0.56, 349.2}};
+  const Tone tones[] = {{0.00, 0.24, 523.3}, {0.26, 0.24, 493.9}, {0.52, 0.56, 466.2}};  // C5 B4 Bb4
   Wave w(frames(1.10));
   Osc osc;
-  LowPass mellow(1800);
+  LowPass mellow(2400);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
     double x = 0.0;
@@ -198,31 +261,31 @@ Wave timeout() {
       double freq = tone.freq;
       if (last) freq *= std::pow(2.0, (-1.0 * local / tone.length + 0.25 * std::sin(2.0 * PI * 6.0 * local)) / 12.0);
       double edge = std::min({1.0, local / 0.01, (tone.length - local) / 0.03});
-      x = osc.soft_square(freq, 4.0) * edge * (last ? decay(local, 0.5) : 1.0);
+      x = osc.soft_square(freq, 4.0) * edge * (last ? decay(local, 0.6) : 1.0);
     }
     w[i] = mellow(x);
   }
-  finish(w, 0.003, 0.08, 0.75);
+  finish(w, 0.003, 0.08, LOUDER);
   return w;
 }
 
 // Reflector: a springy "boing" whose pitch wobbles and settles, with a
-// metallic overtone.
+// metallic twang over it.
 Wave reflect() {
-  Wave w(frames(0.32));
+  Wave w(frames(0.30));
   Osc base, metal;
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double wobble = 1.0 + 0.35 * std::sin(2.0 * PI * 16.0 * t) * decay(t, 0.1);
-    double f = 330.0 * wobble;
-    double x = base.sine(f) + 0.35 * metal.sine(f * 2.76) * decay(t, 0.05);
-    w[i] = x * decay(t, 0.11);
+    double wobble = 1.0 + 0.3 * std::sin(2.0 * PI * 15.0 * t) * decay(t, 0.1);
+    double f = 620.0 * wobble;
+    double x = base.soft_square(f, 1.8) + 0.4 * metal.sine(f * 2.76) * decay(t, 0.06);
+    w[i] = saturate(x * (t < 0.08 ? 1.0 : decay(t - 0.08, 0.08)), 1.0);
   }
-  finish(w, 0.002, 0.04, 0.75);
+  finish(w, 0.002, 0.04, LOUDNESS);
   return w;
 }
 
-// Clock tick: a dry wood-block knock, very short.
+// Clock tick: a dry, bright wood-block knock, very short.
 Wave tick() {
   Wave w(frames(0.065));
   Osc low, high;
@@ -230,10 +293,11 @@ Wave tick() {
   HighPass click(3000);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double wood = low.sine(1750.0) * decay(t, 0.012) + 0.5 * high.sine(2950.0) * decay(t, 0.006);
-    w[i] = wood + 0.4 * click(noise.next()) * decay(t, 0.002);
+    double body = t < 0.012 ? 1.0 : decay(t - 0.012, 0.01);
+    double wood = (low.sine(2100.0) + 0.6 * high.sine(3400.0)) * body;
+    w[i] = saturate(wood + 0.5 * click(noise.next()) * decay(t, 0.002), 1.2);
   }
-  finish(w, 0.001, 0.015, 0.7);
+  finish(w, 0.001, 0.015, LOUDNESS);
   return w;
 }
 
@@ -288,14 +352,19 @@ int main(int argc, char **argv) {
   }
   std::filesystem::path dir = std::filesystem::path(argv[1]);
   std::filesystem::create_directories(dir);
-  for (const Effect &e : effects) {
-    std::filesystem::path path = dir / e.file;
-    std::ofstream out(path, std::ios::binary);
-    out << wav_bytes(e.make());
-    if (!out) {
-      std::fprintf(stderr, "sfxgen: cannot write %s\n", path.c_str());
-      return 1;
+  try {
+    for (const Effect &e : effects) {
+      std::filesystem::path path = dir / e.file;
+      std::ofstream out(path, std::ios::binary);
+      out << wav_bytes(e.make());
+      if (!out) {
+        std::fprintf(stderr, "sfxgen: cannot write %s\n", path.c_str());
+        return 1;
+      }
     }
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "sfxgen: %s\n", e.what());
+    return 1;
   }
   return 0;
 }
