@@ -31,6 +31,9 @@ SHOT = os.path.join(DATA, "Sshoot.wav")
 TITLE_MUSIC = os.path.join(DATA, "Music-0.it")
 FIRST_LEVEL_MUSIC = os.path.join(DATA, "Music-1.it")
 FIRE_KEYS = ["w", "d", "s", "a"]
+# Seconds of the level's music worked out here; the capture runs ahead of real
+# time, by more on a busy machine, so there is room for every fire key.
+LEVEL_RENDERED = 120
 
 
 # --- What the game should play ------------------------------------------------
@@ -205,7 +208,7 @@ def start_level(game, title_frame):
 
 def check_level_music(game, before):
     """After SPACE the first in-game piece plays from its start."""
-    level = music(FIRST_LEVEL_MUSIC, 60 * RATE * 2)
+    level = music(FIRST_LEVEL_MUSIC, LEVEL_RENDERED * RATE * 2)
     capture = wait_until(lambda: (lambda c: c if len(c) > before + 12 * BUFFER else None)(
         game.captured_sound()), 60, "music after SPACE")
     placed = find_piece(capture, level, before - 4 * BUFFER, before + 8 * BUFFER)
@@ -225,6 +228,9 @@ def check_shot(game, placed):
         capture = game.captured_sound()
         while True:
             onset = placed.matches_until(capture, looked)
+            # The capture may outrun the music rendered here on a slow machine.
+            assert onset + 4 * len(shot) < placed.at + len(placed.piece), \
+                "the music ran past what was rendered"
             if onset + 4 * len(shot) >= len(capture):
                 break
             # The difference, left channel, from a little before the onset.
@@ -234,7 +240,6 @@ def check_shot(game, placed):
             if best > 0.9:
                 return
             looked = onset + 2 * RATE  # another effect: look on after it
-        assert looked < placed.at + len(placed.piece), "the music ran past what was rendered"
     raise AssertionError("no shot heard after %d fire keys" % 12)
 
 
