@@ -6,8 +6,10 @@
 // segment's edge the same in every level (open ground, and the matching
 // crossing), so every decision but a teleporter's is the same wherever the
 // segment lies: it is taken once here, with the game's own orienttrain, and a
-// level is then driven from these tables.  Teleporter decisions are taken in
-// the assembled level (see levels.h).
+// level is then driven from these tables.  A teleporter decision is the
+// level's teleporter scan (levels.cpp) and then the far teleporter's own
+// decision, which is taken here too: no reflector stands beside a teleporter,
+// so that decision never sends the train on once more.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -20,7 +20,6 @@ constexpr int HAZARD_SHARE = 3;       // a hazard in at least a third of them
 constexpr double MAX_JUNCTION_SPACING = 6.0;
 constexpr double MIN_TELEPORTER_LEVELS = 85.0;  // percent of levels with two teleporters or more
 constexpr int MIN_SEGMENTS_PER_KIND = 3;
-constexpr int MIN_LANE_TILES = 16;
 constexpr double MIN_REACH = 30.0;  // percent of a level's track the train can reach
 // Two segments are one design when a turn or a mirror makes them differ in
 // fewer tiles than this (of the 196 inside the ring, where segments differ).
@@ -70,13 +69,11 @@ std::vector<Entry> entries_of(const SegmentModel &m) {
   for (size_t i = 0; i < crossings.size(); i++)
     e.push_back({std::string(from[i % 4]) + " at " + at(tile_of(crossings[i])), {crossings[i], crossings[i]}});
   if (int s = m.start_entry(); s >= 0) e.push_back({"from the start " + at(m.first_start()), {s, s}});
-  for (int t = 0; t < SEGMENT_TILES; t++) {
-    if (m.placed()[t] != TILE_TELEPORTER) continue;
+  for (int t : m.teleporter_tiles())
     for (int a : {DIR_E, DIR_W})
       e.push_back({"out of teleporter " + at(t) + " heading " + dir_name(a),
                    {departure_landing(m, t, a, 0), departure_landing(m, t, a, 1)},
                    true});
-  }
   return e;
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 
@@ -39,7 +39,6 @@ constexpr int PORTS[2] = {4, 11};  // counted from 0
 // MIN_REGION tiles, so that four segments give sixteen squirrels room.
 constexpr int MIN_REGION = 3;
 constexpr int MIN_ROOM = 24;
-constexpr int MIN_LANE_TILES = 16;
 
 bool on_ring(int r, int c) { return r == 0 || c == 0 || r == SIZE - 1 || c == SIZE - 1; }
 

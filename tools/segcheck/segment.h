@@ -39,6 +39,7 @@ int check_shape(const Segment &s, bool verbose);
 // LANE_RUN open tiles along a row or a column: where an acorn can fly far
 // enough to meet a squirrel.
 constexpr int LANE_RUN = 4;
+constexpr int MIN_LANE_TILES = 16;  // every segment offers at least this many
 int lane_tiles(const Segment &s);
 
 // The outlines a segment may declare.
