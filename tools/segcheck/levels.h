@@ -44,7 +44,7 @@ struct DriveResult {
 
 struct ExploreResult {
   int track = 0, reached = 0;          // track tiles of the level, and those the train can enter
-  std::vector<std::array<int, 3>> doomed_entries;  // {quarter, landing state}: no way on without a wreck
+  std::vector<std::array<int, 2>> doomed_entries;  // {quarter, landing state}: no way on without a wreck
   // Per quarter: the hazards and traps reached there, and the tiles
   // entered or wrecked on.
   std::vector<Choice> hazards[4], traps[4];

@@ -153,7 +153,7 @@ Totals run_levels(std::vector<SegmentModel> &models, int moves, double floor, bo
     if (reach < t.reach_low) t.reach_low = reach, t.low = k;
     if (reach < floor && t.poor++ < MAX_REPORTED)
       printf("POOR: segments %s: the train can reach only %.1f%% of the track\n", level_name(k).c_str(), reach);
-    for (auto [q, s, unused] : e.doomed_entries)
+    for (auto [q, s] : e.doomed_entries)
       if (t.doomed++ < MAX_REPORTED)
         printf("DOOMED: segments %s: coming into %s at %s arriving %s, every way on wrecks\n",
                level_name(k).c_str(), models[k.seg[q]].segment().name.c_str(), at(tile_of(s)).c_str(),
