@@ -29,12 +29,13 @@ bool start_library() {
 }
 
 // Text in the library's small font at twice its size, so that a label reads
-// beside 24-pixel tiles.
+// beside 24-pixel tiles; at its own size where twice would not fit.
 void label(BITMAP *bmp, int x, int y, const std::string &text, int color) {
   BITMAP *small = create_bitmap(8 * (int)text.size(), 8);
   clear_bitmap(small);
   textout_ex(small, font, text.c_str(), 0, 0, color, -1);
-  masked_stretch_blit(small, bmp, 0, 0, small->w, 8, x, y, 2 * small->w, 16);
+  int scale = x + 2 * small->w <= bmp->w ? 2 : 1;
+  masked_stretch_blit(small, bmp, 0, 0, small->w, 8, x, y + 8 - 4 * scale, scale * small->w, 8 * scale);
   destroy_bitmap(small);
 }
 
@@ -72,8 +73,8 @@ std::string assemble_level(const std::vector<Segment> &segs) {
         field_set(y, x, TILE_REFLECTOR);
       }
   std::string names;
-  for (const Segment &s : segs) names += s.name + "  ";
-  return names + (sy ? "start: row " + std::to_string(sy) + ", col " + std::to_string(sx) : "no start");
+  for (const Segment &s : segs) names += s.name + " ";
+  return names + (sy ? " start: row " + std::to_string(sy) + ", col " + std::to_string(sx) : " no start");
 }
 
 std::string caption(const Segment &s) { return s.name + "  " + s.outline; }
