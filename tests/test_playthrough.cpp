@@ -32,10 +32,12 @@ const int fire_v[5] = {0, 0, 0, 1, -1};
 const int fire_h[5] = {0, -1, 1, 0, 0};
 
 // Looks along each fire direction from where an acorn would start and fires
-// at the nearest living squirrel on open ground in line, if any.
+// at the nearest living squirrel on open ground in line, if any.  Changes the
+// side the train turns to now and then, or, given a side, keeps to it.
 class Player {
  public:
-  explicit Player(unsigned seed) : gen_(seed) {}
+  static constexpr int CHANGES_SIDES = -1;
+  explicit Player(unsigned seed, int side = CHANGES_SIDES) : gen_(seed), side_(side) {}
 
   void play() {
     if (titlescreen || train.crashed || !train.loaded) return;
@@ -48,8 +50,13 @@ class Player {
       }
     }
     if (best) type(fire_keys[shots_++ % 3][best]);
-    // Now and then change the side the train takes at junctions.
-    if (gen_() % 150 == 0) type(gen_() % 2 ? KEY_LEFT : KEY_RIGHT);
+    if (side_ == CHANGES_SIDES) {
+      // Now and then change the side the train takes at junctions.
+      if (gen_() % 150 == 0) type(gen_() % 2 ? KEY_LEFT : KEY_RIGHT);
+    } else if (train.turnpref != side_) {
+      // At the start, and again after a level is replayed, which sets it to right.
+      type(side_ ? KEY_RIGHT : KEY_LEFT);
+    }
   }
 
   int shots() const { return shots_; }
@@ -69,6 +76,7 @@ class Player {
   }
 
   std::mt19937 gen_;
+  int side_;
   int shots_ = 0;
 };
 
@@ -149,23 +157,55 @@ TEST_F(Playthrough, AFixtureLevelIsWonWithKeysAlone) {
   }
 }
 
-TEST_F(Playthrough, ALevelOfShippedSegmentsIsWonWithKeysAlone) {
+// A copy of the shipped segments in a fresh directory, entered.
+void use_shipped_segments(TempDir &dir) {
   fs::path data = fs::path(source_dir()) / "data";
-  int segments = 0;
-  while (fs::exists(data / ("Seg-" + std::to_string(segments + 1)))) segments++;
-  if (segments == 0) GTEST_SKIP() << "no segment files in " << data;
+  for (int i = 1; fs::exists(data / ("Seg-" + std::to_string(i))); i++) {
+    std::string name = "Seg-" + std::to_string(i);
+    std::ifstream in(data / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    dir.write("data/" + name, ss.str());
+  }
+  dir.enter();
+}
+
+bool have_shipped_segments() { return fs::exists(fs::path(source_dir()) / "data" / "Seg-1"); }
+
+TEST_F(Playthrough, ALevelOfShippedSegmentsIsWonWithKeysAlone) {
+  if (!have_shipped_segments()) GTEST_SKIP() << "no segment files in " << source_dir();
   for (uint64_t seed : {3ull, 4ull, 5ull}) {
     TempDir dir;
-    for (int i = 1; i <= segments; i++) {
-      std::string name = "Seg-" + std::to_string(i);
-      std::ifstream in(data / name, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      dir.write("data/" + name, ss.str());
-    }
-    dir.enter();
+    use_shipped_segments(dir);
     ASSERT_NO_FATAL_FAILURE(play_one_level(seed)) << "clock " << seed;
   }
+}
+
+// The shipped segments hide their wrecks behind a change of side: a player
+// who keeps to one side, left or right, is never wrecked.  Each game is
+// played for longer than the longest level lasts, replays after TIME OVER
+// and new levels included.
+TEST_F(Playthrough, ATrainThatKeepsItsSideIsNeverWrecked) {
+  if (!have_shipped_segments()) GTEST_SKIP() << "no segment files in " << source_dir();
+  const long steps = (LEVEL_TIME + SQUIRRELS_PER_LEVEL * KILL_BONUS) * 3 / 2;
+  for (int side : {0, 1})
+    for (uint64_t seed : {6ull, 7ull, 8ull}) {
+      TempDir dir;
+      use_shipped_segments(dir);
+      fix_clock(seed);
+      Player player((unsigned)seed, side);
+      titlescreen = 1;
+      type(KEY_SPACE);
+      for (long step = 0; step < steps; step++) {
+        player.play();
+        game_run_logic_frame();
+        ASSERT_EQ(titlescreen, 0);
+      }
+      std::string log = dir.read("log.txt");
+      ASSERT_GE(count_level_records(log), 1);
+      EXPECT_EQ(log.find("crashed at"), std::string::npos)
+          << "turning always " << (side ? "right" : "left") << ", clock " << seed << ":\n" << log;
+    }
 }
 
 }  // namespace

@@ -1,33 +1,71 @@
-# segcheck's tests: the shipped segments keep the edge rule, and the game's own
-# train never wrecks on any level they make.  Run from the source tree, where
-# data/ is.
+# segcheck's tests.  On the shipped set, from the source tree where data/ is:
+# each segment's own rules, the figures of the whole set against their
+# floors, and the segment models against the game's own train moved tile by
+# tile.  Then small fixtures under testdata/ that show it catches what it
+# must, and the pictures under docs/levels as the tool makes them.
 set(segcheck_dir ${CMAKE_SOURCE_DIR}/tools/segcheck)
 
 add_test(NAME segcheck_shipped_segments COMMAND segcheck WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
-# Every combination of four segments, turning always left and always right.
-add_test(NAME segcheck_drive COMMAND segcheck --drive 2000 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# Every level driven turning always left and always right, every turn choice
+# explored, and every figure of the set.
+add_test(NAME segcheck_figures COMMAND segcheck --figures WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
-# Every turn choice the player can make, and no level that keeps the train on
-# a small part of its track.
-add_test(NAME segcheck_explore COMMAND segcheck --explore 30 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# One level in 97, driven and explored both ways, must come out the same.
+add_test(NAME segcheck_crosscheck COMMAND segcheck --crosscheck 97 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
-# The checker refuses what it must: a segment one tile short, and one whose
-# track leaves an edge where the rule allows none.  It must say why, and fail.
-function(segcheck_refuses name message)
-  add_test(NAME segcheck_refuses_${name}
-    COMMAND sh -c "out=$(\"$0\" \"$1\"); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && echo \"$out\" | grep -q \"$2\""
-            $<TARGET_FILE:segcheck> ${segcheck_dir}/testdata/${name} "${message}")
+# A fixture, how segcheck runs on it ("file": on that file; otherwise the
+# mode, in the fixture's folder, on its data/), the exit status it must give,
+# and a line it must print.
+function(segcheck_case name how status message)
+  if(how STREQUAL "file")
+    set(args ${segcheck_dir}/testdata/${name})
+    set(dir ${CMAKE_SOURCE_DIR})
+  else()
+    set(args ${how})
+    set(dir ${segcheck_dir}/testdata/${name})
+  endif()
+  add_test(NAME segcheck_case_${name}
+    COMMAND sh -c "out=$(\"$0\" $1); rc=$?; echo \"$out\"; [ $rc -eq $2 ] && echo \"$out\" | grep -qF -- \"$3\""
+            $<TARGET_FILE:segcheck> "${args}" ${status} "${message}"
+    WORKING_DIRECTORY ${dir})
+  list(APPEND segcheck_cases segcheck_case_${name})
+  set(segcheck_cases ${segcheck_cases} PARENT_SCOPE)
 endfunction()
-segcheck_refuses(short "Level segment too small in")
-segcheck_refuses(offport "the edge rule wants")
+
+#              fixture        how            status  what segcheck must say
+segcheck_case(short          file           1 "Level segment too small in")
+segcheck_case(offport        file           1 "the edge rule wants")
+segcheck_case(no_outline     file           1 "no outline declared")
+segcheck_case(note_tile      file           1 "the note after the tiles holds the tile character '.'")
+segcheck_case(few_lanes      file           1 "only 0 lane tiles, want 16")
+# The stub off the loop's top branch is five tiles long.
+segcheck_case(long_trap      file           1 "wrecks at (row 13, col 8) within 5 moves, too far past the junction")
+# A teleporter two tiles from the west crossing, and one diagonally below a start marker.
+segcheck_case(tele_exit      file           1 "out of teleporter (row 5, col 2) heading W meets no junction")
+segcheck_case(tele_slant     file           1 "can enter the teleporter at (row 8, col 11) moving SE")
+# A stub that the train from the start meets turning left.
+segcheck_case(constant_wreck --drive        1 "WRECK: segments 1 1 1 1, turning always left")
+# Seg-2 is Seg-1 typed again from right to left.
+segcheck_case(same_design    --figures      1 "same design: Seg-2 is Seg-1 mirrored left to right (0 tiles differ)")
+# Teleporters 0, 1, 2 and 0: of the 4^4 levels, 2^4 hold none and 4 x 2^3 hold one.
+segcheck_case(coverage       --figures      1 "81.25%")
+# A stub in a passing loop that only a switch of side reaches.
+segcheck_case(hazard         "--explore 30" 0 "segments with a hazard the train can meet: 1 of 1")
+
 # Where there is no data/Seg-1 there are no segments at all.
 add_test(NAME segcheck_refuses_nothing
   COMMAND sh -c "out=$(\"$0\"); rc=$?; echo \"$out\"; [ $rc -eq 1 ] && echo \"$out\" | grep -q \"No segments found\""
           $<TARGET_FILE:segcheck>
   WORKING_DIRECTORY ${segcheck_dir}/testdata)
 
-set_tests_properties(segcheck_shipped_segments segcheck_drive segcheck_explore
-  segcheck_refuses_short segcheck_refuses_offport segcheck_refuses_nothing PROPERTIES
+# The pictures in docs/levels are exactly what the tool makes from data/.
+add_test(NAME segcheck_pictures
+  COMMAND sh -c "rm -rf \"$1\" && tools/segcheck/pictures.sh \"$1\" \"$0\" && diff -r docs/levels \"$1\""
+          $<TARGET_FILE:segcheck> ${CMAKE_BINARY_DIR}/segcheck-pictures
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+
+set_tests_properties(segcheck_shipped_segments segcheck_figures segcheck_crosscheck segcheck_refuses_nothing
+  segcheck_pictures ${segcheck_cases} PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   LABELS segcheck)
