@@ -14,7 +14,8 @@ winning it.
 Passing means: no report from the sanitizers or an assertion on standard
 error and no fatal error; the game still answers at the end (Space starts a
 level, Escape twice ends it with status 0); its resident memory stays within
-1 MiB of what it was after the first minute (runs longer than that; shorter
+1 MiB of what it was after the first minute, on each of the displays it
+switches between (runs longer than that; shorter
 runs print what they saw); the sound file kept growing; and log.txt holds
 nothing but whole records that match the segment files.
 
@@ -184,7 +185,7 @@ class Watch:
     def __init__(self, game):
         self.game = game
         self.started = time.monotonic()
-        self.rss = []          # (seconds since start, KiB)
+        self.rss = []          # (seconds since start, KiB, scale of the picture or None)
         self.sound_bytes = 0   # how far the game has written into the file
         self.silent_looks = 0
         self.next_look = 0.0
@@ -196,7 +197,7 @@ class Watch:
         if not force and self.elapsed() < self.next_look:
             return
         self.next_look = self.elapsed() + SAMPLE_EVERY
-        self.rss.append((self.elapsed(), resident_kib(self.game.process.pid)))
+        self.rss.append((self.elapsed(), resident_kib(self.game.process.pid), self.picture_scale()))
         path = self.game.sound_file
         size = os.path.getsize(path) if os.path.exists(path) else 0
         if size > self.sound_bytes:
@@ -205,12 +206,18 @@ class Watch:
         else:
             self.silent_looks += 1
 
+    def picture_scale(self):
+        """How many times the picture is enlarged on the screen now, which
+        tells the game's two displays apart (None while neither shows)."""
+        found = self.game.picture_windows()
+        return found[-1][1].scale if found else None
+
     def rss_near(self, t):
         return min(self.rss, key=lambda s: abs(s[0] - t))
 
     def report(self):
-        print("resident memory (s, KiB): " + ", ".join("%.0f:%d" % s for s in self.rss))
-        mid, end = self.rss_near(self.elapsed() / 2), self.rss[-1]
+        print("resident memory (s, KiB, scale): " + ", ".join("%.0f:%d:%s" % s for s in self.rss))
+        mid, end = self.rss_near(self.elapsed() / 2)[:2], self.rss[-1][:2]
         print("RSS at %.0f s: %d KiB, at the end (%.0f s): %d KiB, change %+d KiB" % (
             mid[0], mid[1], end[0], end[1], end[1] - mid[1]))
         print("sound captured: %.1f MB" % (self.sound_bytes / 1e6))
@@ -431,17 +438,23 @@ class Monkey:
 
 def check_memory(watch):
     """After the first minute, resident memory stays within the slack of
-    where it stood at the end of that minute."""
-    settled = [s for s in watch.rss if s[0] >= FIRST_MINUTE]
+    where it stood when it was first seen after that minute, on each of the
+    displays the game switches between: an enlarged true-colour screen holds
+    more than the 8-bit one, so a switch moves memory by a step that is no
+    growth."""
+    settled = [s for s in watch.rss if s[0] >= FIRST_MINUTE and s[2] is not None]
     if len(settled) < 2:
         print("run too short to hold memory flat after the first minute")
         return
-    base = settled[0]
-    worst = max(settled, key=lambda s: s[1])
-    print("after the first minute: %d KiB at %.0f s, at most %d KiB (at %.0f s)" % (
-        base[1], base[0], worst[1], worst[0]))
-    assert worst[1] - base[1] <= RSS_SLACK_KIB, \
-        "resident memory grew by %d KiB after the first minute" % (worst[1] - base[1])
+    for scale in sorted({s[2] for s in settled}):
+        seen = [s for s in settled if s[2] == scale]
+        base = seen[0]
+        worst = max(seen, key=lambda s: s[1])
+        print("after the first minute, picture at %dx (%d looks): %d KiB at %.0f s, at most %d KiB"
+              " (at %.0f s)" % (scale, len(seen), base[1], base[0], worst[1], worst[0]))
+        assert worst[1] - base[1] <= RSS_SLACK_KIB, \
+            "resident memory grew by %d KiB after the first minute, picture at %dx" % (
+                worst[1] - base[1], scale)
 
 
 def main():
