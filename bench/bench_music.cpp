@@ -16,29 +16,10 @@ constexpr int FRAMES = 16384;
 constexpr int SAMPLES = FRAMES * 2;
 constexpr int BYTES = SAMPLES * 2;
 
-// The game's player settings, applied before any module is loaded.
-void apply_game_settings() {
-  ModPlug_Settings s;
-  ModPlug_GetSettings(&s);
-  s.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_SURROUND;
-  s.mChannels = 2;
-  s.mBits = 16;
-  s.mFrequency = 44100;
-  s.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
-  s.mReverbDepth = 0;
-  s.mReverbDelay = 0;
-  s.mBassAmount = 50;
-  s.mBassRange = 55;
-  s.mSurroundDepth = 75;
-  s.mSurroundDelay = 20;
-  s.mLoopCount = -1;
-  ModPlug_SetSettings(&s);
-}
-
 ModPlugFile *module(int n) {
   static ModPlugFile *mods[3];
   if (!mods[n]) {
-    apply_game_settings();
+    apply_settings();  // the game's player settings, before any module is loaded
     std::string path = "data/Music-" + std::to_string(n) + ".it";
     mods[n] = loadmod(path.c_str());
   }
@@ -75,7 +56,7 @@ BENCHMARK(BM_Music_RenderOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // the module player.
 void BM_Music_Load(benchmark::State &state) {
   std::string path = "data/Music-" + std::to_string(state.range(0)) + ".it";
-  apply_game_settings();
+  apply_settings();
   for (auto _ : state) ModPlug_Unload(loadmod(path.c_str()));
   state.SetLabel(path);
 }

@@ -4,7 +4,6 @@
 // game's own loading show apart.  Run it under an X server with a sound
 // device: bench/realgame.py phases.
 #include <allegro.h>
-#include <libmodplug/modplug.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,13 +30,7 @@ void sound_steps() {
   bool device = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
   step(device ? "install_sound" : "install_sound (no device)");
   if (!device) return;
-  ModPlug_Settings s;
-  ModPlug_GetSettings(&s);
-  s.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_SURROUND;
-  s.mFrequency = 44100;
-  s.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
-  s.mLoopCount = -1;
-  ModPlug_SetSettings(&s);
+  apply_settings();
   for (const char *m : {"data/Music-1.it", "data/Music-2.it", "data/Music-0.it"}) {
     loadmod(m);
     step(m);
