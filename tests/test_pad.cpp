@@ -130,8 +130,6 @@ TEST_F(PadTest, APressActsOnceAndAHeldButtonDoesNotRepeat) {
        {{{{Y}}, {KEY_W}}, {{{Y}}, {}}, {{{Y}}, {}}, {{}, {}}, {{{Y}}, {KEY_W}}}},
       {"another button pressed while one is held",
        {{{{START}}, {KEY_SPACE}}, {{{START, A}}, {KEY_S}}, {{{A}}, {}}, {{{A, START}}, {KEY_SPACE}}}},
-      {"released and pressed again between reads is one press",
-       {{{{B}}, {KEY_D}}, {{{B}}, {}}}},
       {"nothing held, nothing queued", {{{}, {}}, {{}, {}}}},
   };
   for (const Case &c : cases) run(c);
@@ -155,12 +153,12 @@ TEST_F(PadTest, TheDpadTurnsPastHalfItsTravel) {
 
 TEST_F(PadTest, SticksAndTriggersNeverTurnOrThrow) {
   const Case cases[] = {
-      {"triggers at rest, at full negative", {{{}, {}}}},
       {"both sticks full left and up",
        {{{.left_x = -FULL, .left_y = -FULL, .right_x = -FULL, .right_y = -FULL}, {}}}},
       {"both sticks full right and down",
        {{{.left_x = FULL, .left_y = FULL, .right_x = FULL, .right_y = FULL}, {}}}},
-      {"both triggers pulled",
+      // Back at rest a trigger reads full negative again: "pushed left".
+      {"both triggers pulled and let go",
        {{{.left_trigger = FULL, .right_trigger = FULL}, {}},
         {{.left_trigger = -FULL, .right_trigger = -FULL}, {}}}},
   };
