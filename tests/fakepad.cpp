@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,9 +46,22 @@ int joystick_number(const char *path) {
   return -1;
 }
 
-using open_fn = int (*)(const char *, int, ...);
+mode_t mode_of(int flags, va_list ap) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
+}
 
-int open_as(open_fn real_open, const char *path, int flags, mode_t mode) {
+}  // namespace
+
+extern "C" {
+
+// The game library opens its joystick devices with open().
+int open(const char *path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = mode_of(flags, ap);
+  va_end(ap);
+  using open_fn = int (*)(const char *, int, ...);
+  static const open_fn real_open = real<open_fn>("open");
   const char *events = getenv("FAKEPAD_EVENTS");
   const int number = events ? joystick_number(path) : -1;
   if (number < 0) return real_open(path, flags, mode);
@@ -60,32 +72,6 @@ int open_as(open_fn real_open, const char *path, int flags, mode_t mode) {
   const int fd = real_open(events, flags, mode);
   if (fd >= 0) pad_fd = fd;
   return fd;
-}
-
-mode_t mode_of(int flags, va_list ap) {
-  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
-}
-
-}  // namespace
-
-extern "C" {
-
-int open(const char *path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = mode_of(flags, ap);
-  va_end(ap);
-  static const open_fn real_open = real<open_fn>("open");
-  return open_as(real_open, path, flags, mode);
-}
-
-int open64(const char *path, int flags, ...) {
-  va_list ap;
-  va_start(ap, flags);
-  const mode_t mode = mode_of(flags, ap);
-  va_end(ap);
-  static const open_fn real_open64 = real<open_fn>("open64");
-  return open_as(real_open64, path, flags, mode);
 }
 
 int ioctl(int fd, unsigned long request, ...) {

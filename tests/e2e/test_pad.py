@@ -174,8 +174,11 @@ class PadTest(unittest.TestCase):
         wait_for_motion(game, None)
         time.sleep(SETTLE)
         self.assertFalse(paused(game), "paused again by a pad that is gone")
-        wait_for_motion(game, None)
+        self.quit_with_keys(game)
 
+    def quit_with_keys(self, game):
+        """Escape to the title, Escape to the end."""
+        wait_for_motion(game, None)
         game.key("Escape")
         game.wait_for_frame(lambda f: f.rgb == self.title.rgb, 10, "the title screen")
         game.key("Escape")
@@ -191,12 +194,7 @@ class PadTest(unittest.TestCase):
                 break
             except TimeoutError:
                 continue
-        wait_for_motion(game, None)
-        game.key("Escape")
-        game.wait_for_frame(lambda f: f.rgb == self.title.rgb, 10, "the title screen")
-        game.key("Escape")
-        self.assertEqual(game.wait_for_exit(10), 0)
-        self.assertEqual(game.fatal_lines(), [], game.stderr_text())
+        self.quit_with_keys(game)
         self.assertNotIn("joystick", game.stderr_text().lower())
 
     def test_without_a_pad_the_game_starts_as_before(self):
