@@ -20,6 +20,7 @@ extern "C" void _xwin_handle_input(void);
 #include "ctimer.h"
 #include "draw.h"
 #include "game.h"
+#include "pad.h"
 #include "sound.h"
 
 #ifdef NDEBUG
@@ -297,8 +298,10 @@ static void counting_pass() {
   update_counter(timer);
   int n = read_counter(timer);
   while (n > 0) {
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+      pad_poll();
       if (game_run_logic_frame()) newframe = 1;
+    }
     update_counter(timer);
     n = read_counter(timer);
   }
@@ -311,6 +314,7 @@ static bool paused_loop() {
   sound_stop();
   for (;;) {
     if (close_requested) return false;
+    pad_poll();
     if (!keypressed()) {
       rest(5);  // nothing to do until a key comes; leave the processor to others
       continue;
@@ -365,6 +369,7 @@ int game_main() {
   set_close_button_callback(on_close_button);
   setup_graphics(GFX_AUTODETECT);
   if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
+  pad_init();
   if (set_display_switch_mode(SWITCH_BACKGROUND) == -1) set_display_switch_mode(SWITCH_BACKAMNESIA);
   take_in_display_events();
   set_display_switch_callback(SWITCH_OUT, pause_game);
