@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,13 @@ constexpr double MIN_STRIDE = 0.20;
 // Our own floor on top: a walk must move the outline, not only recolour
 // the inside, for at 1x the outline is what the eye follows.
 constexpr double MIN_MOVED = 0.10;
+// A walk is a stride, not a change of size: the ink widths of the standing
+// and the walking picture at most this far apart.
+constexpr int MAX_WIDTH_APART = 2;
+// Under simulated red-green colour blindness the acorn stays clearly apart
+// from the fur, and the train's body from the track under it (a lower floor:
+// the train is much larger and rimmed in black).
+constexpr double APART_TRAIN_TRACK = 15;
 
 int missed = 0;
 
@@ -108,9 +116,7 @@ void report_acorn() {
   const Nearest b = nearest(colours, bgs);
   std::printf("  nearest view background    dE00 %5.1f (acorn %d, bg %d)    [at least %.0f]%s\n",
               b.de, b.mine, b.theirs, APART, verdict(b.de >= APART));
-  const int main = std::max_element(colours.begin(), colours.end(), [](auto &x, auto &y) {
-                     return x.second < y.second;
-                   })->first;
+  const int main = commonest(colours);
   for (int bg : bgs) {
     const double c = contrast_index(main, bg);
     std::printf("  main colour %3d on bg %3d   %5.2f:1              [at least %.0f:1]%s\n", main, bg,
@@ -155,10 +161,83 @@ void report_squirrels() {
     std::printf("  %-6s differ %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
                 s.differ, s.silhouette, 100 * s.share(), 100 * MIN_STRIDE,
                 verdict(s.share() >= MIN_STRIDE));
-    std::printf("         moved  %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", s.moved,
-                s.silhouette, 100 * s.moved_share(), 100 * MIN_MOVED,
+    std::printf("  %-6s moved  %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
+                s.moved, s.silhouette, 100 * s.moved_share(), 100 * MIN_MOVED,
                 verdict(s.moved_share() >= MIN_MOVED));
+    const int standing = ink_box(image_enemy(w.vdir, w.hdir, 0)).w();
+    const int walking = ink_box(image_enemy(w.vdir, w.hdir, 1)).w();
+    const int apart = std::abs(standing - walking);
+    std::printf("  %-6s width  %2d / %2d px, %d apart            [at most %d apart]%s\n", w.name,
+                standing, walking, apart, MAX_WIDTH_APART, verdict(apart <= MAX_WIDTH_APART));
   }
+}
+
+// The colours of the pictures of one way a squirrel looks, standing and
+// walking together.
+std::map<int, int> live_colours(const Direction &w) {
+  std::map<int, int> colours;
+  for (int pose = 0; pose < 2; pose++)
+    for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose))) colours[c] += n;
+  return colours;
+}
+
+// The north pictures show the squirrel's back, so the dying one must too: it
+// may not use a front-view colour, one that the south (face) pictures have
+// and the north (back) ones lack -- the eyes, muzzle and belly.
+void report_north_dying() {
+  const Direction &north = ways[0], &south = ways[1];
+  const std::map<int, int> front = colours_not_in(live_colours(south), live_colours(north));
+  std::string list;
+  for (const auto &[c, n] : front) {
+    if (!list.empty()) list += ' ';
+    list += std::to_string(c);
+  }
+  int shown = 0;
+  for (const auto &[c, n] : ink_colours(image_enemy(north.vdir, north.hdir, 2)))
+    if (front.count(c)) shown += n;
+  std::printf("\nNorth dying, seen from behind as the north pictures are: its pixels in a\n"
+              "front-view colour (in the south standing or walking picture, in neither\n"
+              "north one: %s)\n", list.c_str());
+  std::printf("  north dying front-view pixels  %3d             [none]%s\n", shown,
+              verdict(!front.empty() && shown == 0));
+}
+
+const char *vision_name(Vision v) {
+  switch (v) {
+    case Vision::normal: return "normal";
+    case Vision::deuteranopia: return "deuteranopia";
+    case Vision::protanopia: return "protanopia";
+  }
+  return "?";
+}
+
+// The train's sixteen running pictures: eight headings, both lamps.
+std::map<int, int> train_colours() {
+  std::map<int, int> colours;
+  for (const Direction &h : headings)
+    for (int pref = 0; pref < 2; pref++)
+      for (const auto &[c, n] : ink_colours(image_train(h.vdir, h.hdir, pref))) colours[c] += n;
+  return colours;
+}
+
+void report_apart(const char *what, int a, const char *other, int b, double floor) {
+  for (Vision v : {Vision::normal, Vision::deuteranopia, Vision::protanopia}) {
+    const double de = delta_e00_index(a, b, v);
+    std::printf("  %s %3d / %s %3d  %-12s  dE00 %5.1f   [at least %.0f]%s\n", what, a, other, b,
+                vision_name(v), de, floor, verdict(de >= floor));
+  }
+}
+
+void report_colour_blind() {
+  std::printf("\nColour-blind players: main colours (the commonest but the outline) under\n"
+              "simulated deuteranopia and protanopia (Machado, Oliveira and Fernandes 2009,\n"
+              "severity 1.0, on linear sRGB); normal vision for comparison\n");
+  const int acorn = commonest(ink_colours(image_bullet));
+  const int fur = commonest(fur_colours());
+  report_apart("acorn", acorn, "fur  ", fur, APART);
+  const int body = commonest(train_colours());
+  for (int track : {themes[0].view_color, themes[1].view_color})
+    report_apart("train", body, "track", track, APART_TRAIN_TRACK);
 }
 
 // --- The contact sheet ------------------------------------------------------
@@ -252,6 +331,8 @@ int main(int argc, char **argv) {
   report_acorn();
   report_train();
   report_squirrels();
+  report_north_dying();
+  report_colour_blind();
   std::printf("\n%s\n", missed ? "Some floors are missed." : "Every floor is met.");
   if (sheet && !write_sheet(png)) return 2;
   return missed ? 1 : 0;
