@@ -1,6 +1,6 @@
 // Measures the shipped sprites, loaded by the game's own code, prints every
 // figure beside its floor and fails when one is missed; with --sheet it also
-// draws a contact sheet of all sprites on both themes' view backgrounds.
+// draws the contact sheet (sheet.cpp).
 //
 //   spritereport <game-dir> [--sheet <png>]
 //
@@ -8,7 +8,6 @@
 #include <allegro.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -18,9 +17,10 @@
 
 #include "colors.h"
 #include "figures.h"
-#include "font.h"
 #include "images.h"
 #include "picture.h"
+#include "sheet.h"
+#include "views.h"
 
 namespace {
 
@@ -49,15 +49,6 @@ const char *verdict(bool ok) {
   if (!ok) missed++;
   return ok ? "" : "  << FLOOR MISSED";
 }
-
-struct Direction {
-  const char *name;
-  int vdir, hdir;
-};
-// The train's eight headings, and the four ways a squirrel looks.
-const Direction headings[] = {{"N", -1, 0}, {"NE", -1, 1}, {"E", 0, 1},  {"SE", 1, 1},
-                              {"S", 1, 0},  {"SW", 1, -1}, {"W", 0, -1}, {"NW", -1, -1}};
-const Direction ways[] = {{"north", -1, 0}, {"south", 1, 0}, {"west", 0, -1}, {"east", 0, 1}};
 
 // Both themes' view backgrounds, then both track colours.
 std::vector<int> backdrops() {
@@ -238,74 +229,6 @@ void report_colour_blind() {
   const int body = commonest(train_colours());
   for (int track : {themes[0].view_color, themes[1].view_color})
     report_apart("train", body, "track", track, APART_TRAIN_TRACK);
-}
-
-// --- The contact sheet ------------------------------------------------------
-
-constexpr int CELL = 28;     // a 1x sprite and its gap
-constexpr int ZOOM = 4;
-constexpr int BIG = 24 * ZOOM + 8;
-constexpr int COLS = 8;
-constexpr int MARGIN = 8;
-constexpr int TEXT_GAP = 12;
-
-// One place of the sheet's grid: a sprite and the track glyph under it.
-struct Slot {
-  BITMAP *sprite;
-  char track;
-};
-
-// Trains by heading, left lamp then right lamp; the wreck, the acorn; then
-// the squirrels standing, walking and dying.
-std::vector<Slot> sheet_slots() {
-  const char glyph[] = {'|', '/', '-', '\\', '|', '/', '-', '\\'};
-  std::vector<Slot> slots;
-  for (int pref = 0; pref < 2; pref++)
-    for (int i = 0; i < 8; i++)
-      slots.push_back({image_train(headings[i].vdir, headings[i].hdir, pref), glyph[i]});
-  slots.push_back({image_train(0, 0, 0), '*'});
-  slots.push_back({image_train(0, 0, 1), '*'});
-  slots.push_back({image_bullet, '+'});
-  slots.resize(3 * COLS, {nullptr, 0});  // the squirrels start a row of their own
-  for (int pose = 0; pose < 3; pose++)
-    for (const Direction &w : ways) slots.push_back({image_enemy(w.vdir, w.hdir, pose), '+'});
-  return slots;
-}
-
-int rows() { return ((int)sheet_slots().size() + COLS - 1) / COLS; }
-int panel_h() { return TEXT_GAP + rows() * CELL + TEXT_GAP + rows() * BIG; }
-
-// One theme: the sprites at 1x on the bare background and over track glyphs,
-// then enlarged.
-void draw_panel(BITMAP *sheet, int y0, const theme_rec &t) {
-  rectfill(sheet, 0, y0, sheet->w - 1, y0 + panel_h() - 1, t.view_bg);
-  char label[80];
-  std::snprintf(label, sizeof label, "view_bg %d, track %d: 1x, 1x on track, %dx", t.view_bg,
-                t.view_color, ZOOM);
-  textout_ex(sheet, font, label, MARGIN, y0 + 2, t.status_color, -1);
-  const std::vector<Slot> slots = sheet_slots();
-  const int y1 = y0 + TEXT_GAP, y2 = y1 + rows() * CELL + TEXT_GAP;
-  const int x_track = MARGIN + COLS * CELL + 3 * MARGIN;
-  for (size_t i = 0; i < slots.size(); i++) {
-    if (!slots[i].sprite) continue;
-    const int col = int(i) % COLS, row = int(i) / COLS;
-    masked_blit(slots[i].sprite, sheet, 0, 0, MARGIN + col * CELL, y1 + row * CELL, 24, 24);
-    drawchar(sheet, x_track + col * CELL, y1 + row * CELL, slots[i].track, t.view_color, t.view_bg);
-    masked_blit(slots[i].sprite, sheet, 0, 0, x_track + col * CELL, y1 + row * CELL, 24, 24);
-    stretch_sprite(sheet, slots[i].sprite, MARGIN + col * BIG, y2 + row * BIG, 24 * ZOOM, 24 * ZOOM);
-  }
-}
-
-bool write_sheet(const std::string &path) {
-  const int w = 2 * MARGIN + COLS * BIG, h = 2 * panel_h();
-  BITMAP *sheet = create_bitmap(w, h);
-  draw_panel(sheet, 0, themes[0]);
-  draw_panel(sheet, panel_h(), themes[1]);
-  std::string why;
-  const bool ok = write_png(path, picture_from_bitmap(sheet, false), why);
-  if (!ok) std::fprintf(stderr, "spritereport: cannot write %s: %s\n", path.c_str(), why.c_str());
-  destroy_bitmap(sheet);
-  return ok;
 }
 
 }  // namespace
