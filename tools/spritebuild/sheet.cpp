@@ -25,7 +25,7 @@ constexpr int COLS = 8;
 constexpr int MARGIN = 8;
 constexpr int TEXT_GAP = 12;
 
-// One place of the sheet's grid: a sprite and the track glyph under it.
+// One place of the sheet's grid: a sprite and the track glyph under it (0: none).
 struct Slot {
   BITMAP *sprite;
   char track;

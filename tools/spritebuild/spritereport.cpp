@@ -63,12 +63,25 @@ std::string colour_list(const std::map<int, int> &colours) {
 
 // The colours of the live squirrels' fur: every index of the standing and
 // walking frames but the outline.
+// The colour counts of several pictures added up.
+std::map<int, int> colours_of(const std::vector<BITMAP *> &pictures) {
+  std::map<int, int> sum;
+  for (BITMAP *p : pictures)
+    for (const auto &[c, n] : ink_colours(p)) sum[c] += n;
+  return sum;
+}
+
+// The colours of the pictures of one way a squirrel looks, standing and
+// walking together.
+std::map<int, int> live_colours(const Direction &w) {
+  return colours_of({image_enemy(w.vdir, w.hdir, 0), image_enemy(w.vdir, w.hdir, 1)});
+}
+
 std::map<int, int> fur_colours() {
   std::map<int, int> fur;
   for (const Direction &w : ways)
-    for (int pose = 0; pose < 2; pose++)
-      for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose)))
-        if (c != OUTLINE) fur[c] += n;
+    for (const auto &[c, n] : live_colours(w))
+      if (c != OUTLINE) fur[c] += n;
   return fur;
 }
 
@@ -163,15 +176,6 @@ void report_squirrels() {
   }
 }
 
-// The colours of the pictures of one way a squirrel looks, standing and
-// walking together.
-std::map<int, int> live_colours(const Direction &w) {
-  std::map<int, int> colours;
-  for (int pose = 0; pose < 2; pose++)
-    for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose))) colours[c] += n;
-  return colours;
-}
-
 // The north pictures show the squirrel's back, so the dying one must too: it
 // may not use a front-view colour, one that the south (face) pictures have
 // and the north (back) ones lack -- the eyes, muzzle and belly.
@@ -204,11 +208,10 @@ const char *vision_name(Vision v) {
 
 // The train's sixteen running pictures: eight headings, both lamps.
 std::map<int, int> train_colours() {
-  std::map<int, int> colours;
+  std::vector<BITMAP *> running;
   for (const Direction &h : headings)
-    for (int pref = 0; pref < 2; pref++)
-      for (const auto &[c, n] : ink_colours(image_train(h.vdir, h.hdir, pref))) colours[c] += n;
-  return colours;
+    for (int pref = 0; pref < 2; pref++) running.push_back(image_train(h.vdir, h.hdir, pref));
+  return colours_of(running);
 }
 
 void report_apart(const char *what, int a, const char *other, int b, double floor) {
