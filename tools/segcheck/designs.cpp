@@ -28,13 +28,39 @@ class Groups {
   }
 };
 
-// Every pair of segments measured once; `alike` says whether to join them.
-int join_pairs(const std::vector<Segment> &segs, const std::function<bool(int, int)> &alike) {
+// How alike two segments are: a score that grows as they grow alike, the
+// symmetry that makes them most alike, whether that makes them one, and the
+// measure in words.
+struct Likeness {
+  double score;
+  int symmetry;
+  bool same;
+  std::string said;
+};
+
+// Every pair of segments measured once and joined when alike; prints the
+// joins and the pair kept apart that came closest.  The number of groups.
+int join_alike(const std::vector<Segment> &segs, const char *kind, const char *verb,
+               const std::function<Likeness(const Segment &, const Segment &)> &measure) {
   int n = (int)segs.size();
   Groups g(n);
+  bool apart = false;
+  Likeness closest{};
+  std::string closest_pair;
   for (int i = 0; i < n; i++)
-    for (int j = i + 1; j < n; j++)
-      if (alike(i, j)) g.join(i, j);
+    for (int j = i + 1; j < n; j++) {
+      Likeness l = measure(segs[i], segs[j]);
+      if (l.same) {
+        printf("  same %s: %s %s %s %s (%s)\n", kind, segs[j].name.c_str(), verb, segs[i].name.c_str(),
+               symmetry_name(l.symmetry), l.said.c_str());
+        g.join(i, j);
+      } else if (!apart || l.score > closest.score) {
+        apart = true;
+        closest = l;
+        closest_pair = segs[i].name + " and " + segs[j].name + " " + symmetry_name(l.symmetry);
+      }
+    }
+  if (apart) printf("  closest distinct %ss: %s (%s)\n", kind, closest_pair.c_str(), closest.said.c_str());
   return g.count();
 }
 
@@ -60,26 +86,12 @@ int track_count(const Segment &s) {
 }  // namespace
 
 int count_designs(const std::vector<Segment> &segs) {
-  int closest = SEGMENT_TILES + 1;
-  std::string closest_pair;
-  int designs = join_pairs(segs, [&](int i, int j) {
+  return join_alike(segs, "design", "is", [](const Segment &a, const Segment &b) {
     int best = SEGMENT_TILES + 1, how = 0;
     for (int k = 0; k < NUM_SYMMETRIES; k++)
-      if (int d = difference(segs[i], segs[j], k); d < best) best = d, how = k;
-    if (best < SAME_DESIGN_BELOW) {
-      printf("  same design: %s is %s %s (%d tiles differ)\n", segs[j].name.c_str(), segs[i].name.c_str(),
-             symmetry_name(how), best);
-      return true;
-    }
-    if (best < closest) {
-      closest = best;
-      closest_pair = segs[i].name + " and " + segs[j].name + " " + symmetry_name(how);
-    }
-    return false;
+      if (int d = difference(a, b, k); d < best) best = d, how = k;
+    return Likeness{-(double)best, how, best < SAME_DESIGN_BELOW, std::to_string(best) + " tiles differ"};
   });
-  if (!closest_pair.empty())
-    printf("  closest distinct designs: %s, %d tiles differ\n", closest_pair.c_str(), closest);
-  return designs;
 }
 
 double layout_overlap(const Segment &a, const Segment &b, int *symmetry) {
@@ -99,25 +111,13 @@ double layout_overlap(const Segment &a, const Segment &b, int *symmetry) {
 }
 
 int count_layouts(const std::vector<Segment> &segs) {
-  double closest = -1;
-  std::string closest_pair;
-  int layouts = join_pairs(segs, [&](int i, int j) {
+  return join_alike(segs, "layout", "overlaps", [](const Segment &a, const Segment &b) {
     int how = 0;
-    double overlap = layout_overlap(segs[i], segs[j], &how);
-    if (overlap >= SAME_LAYOUT_FROM) {
-      printf("  same layout: %s overlaps %s %s by %.1f%%\n", segs[j].name.c_str(), segs[i].name.c_str(),
-             symmetry_name(how), overlap);
-      return true;
-    }
-    if (overlap > closest) {
-      closest = overlap;
-      closest_pair = segs[i].name + " and " + segs[j].name + " " + symmetry_name(how);
-    }
-    return false;
+    double overlap = layout_overlap(a, b, &how);
+    char said[40];
+    snprintf(said, sizeof said, "%.1f%% of the track", overlap);
+    return Likeness{overlap, how, overlap >= SAME_LAYOUT_FROM, said};
   });
-  if (!closest_pair.empty())
-    printf("  closest distinct layouts: %s, overlapping by %.1f%%\n", closest_pair.c_str(), closest);
-  return layouts;
 }
 
 int straight_lines(const Segment &s) {
