@@ -218,7 +218,6 @@ std::string fmt(const char *f, double v) {
   return b;
 }
 
-
 // The straight lines across of every segment; returns how many segments have
 // all four.
 int count_grids(const std::vector<Segment> &segs) {
@@ -250,6 +249,7 @@ int wreck_distances(const std::vector<SegmentModel> &models, const Totals &t, st
   printf("\n");
   return different;
 }
+
 }  // namespace
 
 int report_segment(SegmentModel &m, bool verbose) {
