@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the .deb twice from the last commit, in two fresh clones in folders
+# of different names, one after the other, with a different umask, time
+# zone and locale each, and SOURCE_DATE_EPOCH from the commit, as Debian's
+# reproducible builds do; then compares the two packages byte for byte.
+# Where they differ it says which files inside them differ.
+#
+#   scripts/check-reproducible.sh [WORK-FOLDER]
+#
+# The work folder (by default a new one under /tmp) is removed at the end
+# unless the packages differ.  No compiler cache is used, so that each build
+# compiles every file itself.  Exit status: 0 identical, 1 different, 2 the
+# check could not run.
+set -euo pipefail
+
+source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+commit=$(git -C "$source" rev-parse HEAD)
+SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct "$commit")
+export SOURCE_DATE_EPOCH
+work=${1:-$(mktemp -d /tmp/zorv-repro-XXXXXX)}
+mkdir -p "$work"
+jobs=${ZORV_REPRO_JOBS:-2}
+
+# build NAME UMASK TZ LOCALE: a clone in $work/NAME, its package in $work/NAME.out
+build() {
+  local clone=$work/$1 out=$work/$1.out
+  rm -rf -- "$clone" "$out"
+  git clone --quiet --no-hardlinks "$source" "$clone"
+  git -C "$clone" checkout --quiet --detach "$commit"
+  (
+    umask "$2"
+    export TZ=$3 LC_ALL=$4
+    unset CMAKE_CXX_COMPILER_LAUNCHER
+    cmake -S "$clone" -B "$clone/build-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$clone/build-release" -j"$jobs" >/dev/null
+    cpack -G DEB --config "$clone/build-release/CPackConfig.cmake" -B "$out" >/dev/null
+  ) || { echo "check-reproducible: the build in $clone failed" >&2; exit 2; }
+  local debs=("$out"/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
+    { echo "check-reproducible: no single .deb in $out" >&2; exit 2; }
+}
+
+# unpack DEB FOLDER: the members of the ar archive and the files of each tar
+unpack() {
+  mkdir -p "$2/members" "$2/control" "$2/data"
+  (cd "$2/members" && ar x "$1")
+  dpkg-deb --control "$1" "$2/control"
+  dpkg-deb --extract "$1" "$2/data"
+  dpkg-deb --contents "$1" >"$2/listing"
+}
+
+start=$(date +%s)
+build first 022 UTC C
+# Another second on the clock for every file the second build writes.
+sleep 1
+build second-clone-elsewhere 002 Pacific/Auckland C.UTF-8
+seconds=$(( $(date +%s) - start ))
+
+a=$(echo "$work"/first.out/*.deb)
+b=$(echo "$work"/second-clone-elsewhere.out/*.deb)
+if cmp -s "$a" "$b"; then
+  echo "reproducible: $(basename "$a") is the same in both builds" \
+    "(sha256 $(sha256sum <"$a" | cut -c1-16)..., SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH," \
+    "two builds in ${seconds} s)"
+  rm -rf -- "$work"
+  exit 0
+fi
+
+echo "NOT reproducible: $a and $b differ" >&2
+unpack "$a" "$work/a"
+unpack "$b" "$work/b"
+diff -r "$work/a/control" "$work/b/control" >&2 || true
+diff "$work/a/listing" "$work/b/listing" >&2 || true
+diff -rq "$work/a/data" "$work/b/data" >&2 || true
+cmp "$work/a/members/debian-binary" "$work/b/members/debian-binary" >&2 || true
+for m in "$work"/a/members/*; do
+  cmp -s "$m" "$work/b/members/$(basename "$m")" ||
+    echo "member $(basename "$m") differs" >&2
+done
+echo "(kept in $work)" >&2
+exit 1
