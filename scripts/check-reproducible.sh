@@ -7,19 +7,28 @@
 #
 #   scripts/check-reproducible.sh [WORK-FOLDER]
 #
-# The work folder (by default a new one under /tmp) is removed at the end
-# unless the packages differ.  No compiler cache is used, so that each build
-# compiles every file itself.  Exit status: 0 identical, 1 different, 2 the
-# check could not run.
+# Only the committed state is built: commit first.  The work folder (by
+# default a new one under /tmp) is removed at the end unless the packages
+# differ.  No compiler cache is used, so that each build compiles every file
+# itself, and only the targets whose files the package holds are built.
+# Exit status: 0 identical, 1 different, 2 the check failed to run, 77 no git
+# checkout or no dpkg-deb to look at.
 set -euo pipefail
 
-source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+if ! source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel 2>/dev/null) ||
+   ! command -v dpkg-deb >/dev/null; then
+  echo "SKIP: needs a git checkout and dpkg-deb"
+  exit 77
+fi
 commit=$(git -C "$source" rev-parse HEAD)
 SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH
 work=${1:-$(mktemp -d /tmp/zorv-repro-XXXXXX)}
 mkdir -p "$work"
 jobs=${ZORV_REPRO_JOBS:-2}
+# What the package holds is made by these; cpack is kept from building the
+# rest (the data tools) first.
+targets=(zorv-tivorak icons)
 
 # build NAME UMASK TZ LOCALE: a clone in $work/NAME, its package in $work/NAME.out
 build() {
@@ -31,8 +40,12 @@ build() {
     umask "$2"
     export TZ=$3 LC_ALL=$4
     unset CMAKE_CXX_COMPILER_LAUNCHER
-    cmake -S "$clone" -B "$clone/build-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$clone/build-release" -j"$jobs" >/dev/null
+    cmake -S "$clone" -B "$clone/build-release" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    cmake --build "$clone/build-release" -j"$jobs" --target "${targets[@]}" >/dev/null
+    # The members of the .deb take their modes from the packer's umask;
+    # dpkg-buildpackage packs under 022, and so does this.
+    umask 022
     cpack -G DEB --config "$clone/build-release/CPackConfig.cmake" -B "$out" >/dev/null
   ) || { echo "check-reproducible: the build in $clone failed" >&2; exit 2; }
   local debs=("$out"/*.deb)
