@@ -439,8 +439,13 @@ class LauncherTest(unittest.TestCase):
         game.start()
         text = game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 1)
-        self.assertIn("neither a folder nor a link to one", text)
-        self.assertEqual(game.stderr_text().splitlines(), ["zorv-tivorak: " + text])
+        # The reason on stderr, in lines that fit the screen (a long path may
+        # be cut anywhere, so only the characters are compared).
+        lines = game.stderr_text().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("neither a folder nor a link to one", lines[0])
+        self.assertEqual("".join(text.split()), "".join(lines[0].split())[len("zorv-tivorak:"):])
+        self.assertTrue(all(len(line) <= 60 for line in text.splitlines()), text)
 
     def test_folders_it_makes_are_the_players_alone(self):
         made_home = self.folder("home")
