@@ -50,7 +50,10 @@ void place_train(int y, int x, int dir, int pref) {
 
 std::string level_name(const Level &k) {
   std::string s;
-  for (int q = 0; q < 4; q++) s += (q ? " " : "") + std::to_string(k.seg[q] + 1);
+  for (int q = 0; q < 4; q++) {
+    if (q) s += ' ';
+    s += std::to_string(k.seg[q] + 1);
+  }
   return s;
 }
 

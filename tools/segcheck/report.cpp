@@ -317,7 +317,10 @@ int report_segment(SegmentModel &m, bool verbose) {
   std::string unused;
   for (int t = 0; t < SEGMENT_TILES; t++) {
     int tile = m.placed()[t];
-    if (tile != TILE_EMPTY && tile != TILE_REFLECTOR && !has(covered, t)) unused += " " + at(t);
+    if (tile != TILE_EMPTY && tile != TILE_REFLECTOR && !has(covered, t)) {
+      unused += ' ';
+      unused += at(t);
+    }
   }
   if (verbose && !unused.empty()) printf("  track no train enters:%s\n", unused.c_str());
   if (verbose) print_map(m, hazards, covered);
