@@ -140,29 +140,33 @@ void finish(Wave &w, double fade_in, double fade_out, double loudness_db) {
 }
 
 // The loudness every effect is made to; the time-out, which ends a try, a
-// little louder.
+// little louder, and so the shot.
 constexpr double LOUDNESS = -9.0;
 constexpr double LOUDER = -8.0;
+// The shot, which must cut through the loudest moments of the level music.
+constexpr double SHOT_LOUDNESS = -8.0;
 
 // --- The effects ----------------------------------------------------------
 
 // Acorn fired: a quick, dry "pew" that falls away, with a breath of air at
-// its start.  Kept in the middle of the range and short, as it is heard
-// often.
+// its start.  Heard more often than anything else, so it is short, and it
+// keeps to one octave (about 750 to 1400 Hz) where it can be heard over the
+// level music; only its fading end drops below.
 Wave shoot() {
   Wave w(frames(0.15));
   Osc osc;
   Noise noise(0x5eed01);
   HighPass hiss(2500);
-  LowPass soften(2600);
+  LowPass soften(2000);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double body = std::min(1.0, t / 0.004) * (t < 0.07 ? 1.0 : decay(t - 0.07, 0.03));
-    double tone = osc.soft_square(glide(1250, 330, t, 0.13), 2.5) * body;
-    double air = hiss(noise.next()) * decay(t, 0.006);
-    w[i] = saturate(soften(0.9 * tone) + 0.45 * air, 1.2);
+    double body = std::min(1.0, t / 0.004) * (t < 0.075 ? 1.0 : decay(t - 0.075, 0.022));
+    double freq = t < 0.09 ? glide(1380, 780, t, 0.09) : glide(780, 420, t - 0.09, 0.06);
+    double tone = osc.soft_square(freq, 1.4) * body;
+    double air = hiss(noise.next()) * decay(t, 0.005);
+    w[i] = saturate(soften(tone) + 0.3 * air, 1.2);
   }
-  finish(w, 0.002, 0.02, LOUDNESS);
+  finish(w, 0.002, 0.02, SHOT_LOUDNESS);
   return w;
 }
 
