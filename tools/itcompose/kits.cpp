@@ -311,7 +311,7 @@ Drum rock(Voice v, Noise &n) {
       // A big snare: a fat head, long wires, and the room ringing after.
       Sweep head{190, 160, 0.03};
       HighPass wires(1500);
-      LowPass top(10000), room(3500);
+      LowPass top(7000), room(3500);
       return {render(1.0, [&](double t) {
         double x = n.next();
         return saturate(0.8 * head(t) * decay(t, 0.05) + 1.4 * top(wires(x)) * decay(t, 0.17) +
@@ -328,7 +328,7 @@ Drum rock(Voice v, Noise &n) {
       return {render(open ? 1.1 : 0.2, [&](double t) {
         double ring = metal(t, {293, 431, 569, 742, 981, 1237});
         return hp(0.4 * n.next() + 0.7 * ring) * decay(t, open ? 0.45 : 0.035);
-      }), open ? 0.8 : 0.6};
+      }), open ? 0.7 : 0.45};
     }
     case Voice::Tom: {
       // A rock tom: its head rings out under the stick's thwack.
@@ -349,10 +349,10 @@ Drum rock(Voice v, Noise &n) {
     case Voice::Shaker: {
       // A tambourine shaken: the rattle builds, and its jingles ring on.
       HighPass hp(6000);
-      return render(0.2, [&](double t) {
+      return {render(0.2, [&](double t) {
         double jingles = partials(t, {{5630, 0.5, 0.06}, {7310, 0.4, 0.05}, {8870, 0.3, 0.04}});
         return hp(n.next()) * rise(t, 0.015) * decay(t, 0.045) + 0.4 * jingles * rise(t, 0.01);
-      });
+      }), 0.6};
     }
     case Voice::Block: {
       // A big clanking cowbell, struck hard.

@@ -142,6 +142,13 @@ const Groove beat = {
     "x.o.x.o.x.o.x.o.x.o.x.o.x.o.xxo.",
     "..s...s...s...s...s...s...s.s.s.",
 };
+// The first verse holds back: no open hats, no shaker.
+const Groove light = {
+    "x...x...x...x...x...x...x...x..x",
+    "....c.......c.......c.......c...",
+    "p.x.p.x.p.x.p.x.p.x.p.x.p.x.pxx.",
+    "................................",
+};
 const Groove drive = {
     "x.....x...x.....x.....x...x..x..",
     "....c..d....c..c....c..d....c...",
@@ -219,9 +226,9 @@ Piece chase() {
            .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .stabs = offbeat, .groove = &beat, .fill = &fill,
            .level = 80},
           {.name = "verse", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
-           .bass = bounce, .pad = true, .groove = &beat, .crash = true, .level = 72},
+           .bass = bounce, .pad = true, .groove = &light, .crash = true, .level = 62},
           {.name = "verse end", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
-           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill, .level = 74},
+           .bass = bounce, .pad = true, .groove = &light, .fill = &fill, .level = 66},
           {.name = "climb", .chords = "Em C G D", .lead = climb, .lead_voice = Voice::SawLead,
            .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .crash = true,
            .level = 84},
@@ -260,10 +267,10 @@ Piece chase() {
            .level_to = 92},
           {.name = "verse, doubled", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | A5:8 F#5:8 | G5:8 B5:8 | G5:8 E5:8",
-           .bass = bounce, .pad = true, .groove = &beat, .crash = true, .level = 82},
+           .bass = bounce, .pad = true, .groove = &beat, .crash = true, .level = 78},
           {.name = "verse end, doubled", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | F#5:8 A5:8 | G5:8 E5:8 | F#5:8 A5:6 r:2",
-           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill, .level = 84},
+           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill, .level = 82},
           {.name = "chorus up", .chords = "D E C#m F#m",
            .lead = "F#6:6 E6 D6:4 A5:4 | G#6:6 F#6 E6:4 B5:4 | E6:4 G#6:4 C#7~:6 B6 | A6:8 F#6:4 C#6:4",
            .lead_voice = Voice::PulseLead, .echo = true,
@@ -279,7 +286,7 @@ Piece chase() {
            .lead_voice = Voice::SawLead,
            .counter = "C#6:8 E6:8 | C6:8 A5:8 | B5:8 D6:8 | A5:8 F#5:8",
            .bass = walk, .arpeggio = "3.2.1.0.3.2.1.0.", .pad = true, .groove = &drive,
-           .fill = &fill, .crash = true, .level = 92, .level_to = 44},
+           .fill = &fill, .crash = true, .level = 92, .level_to = 36},
       },
       .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 6, 7, 14, 15, 16},
   };
