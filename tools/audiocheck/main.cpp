@@ -169,7 +169,7 @@ void report_effects(const std::vector<Effect> &effects, const std::vector<Music>
   double wreck_flat = measure::flatness(wreck.spectrum, 100, 10000);
   double timeout_flat = measure::flatness(timeout.spectrum, 100, 10000);
   figure(wreck_flat >= 10 * timeout_flat,
-         "wreck     spectral flatness %.3f, %.0f times the time-out's %.4f (floor 10 times: noise against a tune)",
+         "wreck     spectral flatness %.3f, %.0f times the time-out's %.2g (floor 10 times: noise against a tune)",
          wreck_flat, wreck_flat / timeout_flat, timeout_flat);
   measure::ColourDistance apart = measure::colour_distance(wreck.spectrum, timeout.spectrum);
   figure(apart.db >= 10, "wreck     and time-out third-octave spectra %.1f dB apart at %s (floor 10 dB)", apart.db,

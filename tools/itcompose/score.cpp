@@ -414,8 +414,8 @@ struct Builder {
     // A part that rests for the whole section lets go of any note still held
     // from the section before.
     auto release = [&](int ch) { p.at(0, ch).note = it::NOTE_OFF; };
-    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice,
-                                          s.lead_volume >= 0 ? s.lead_volume : piece.lead_volume); else release(LEAD);
+    int lead_volume = s.lead_volume >= 0 ? s.lead_volume : piece.lead_volume;
+    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice, lead_volume); else release(LEAD);
     if (s.lead && s.echo) echo(p); else release(ECHO);
     if (s.counter) line(p, COUNTER, where + " counter", s.counter, s.counter_voice, -1); else release(COUNTER);
     if (s.bass) bass(p, where + " bass", s.bass, chords); else release(BASS);

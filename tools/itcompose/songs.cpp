@@ -2,11 +2,16 @@
 // See score.h for the notation.
 //
 // Each piece has its own key, tempo, chords, band and drum kit:
-//   Music-0, title: D dorian, 100 BPM, a slow swing; flute and bells.
+//   Music-0, title: D dorian, 100 BPM, a slow swing; flute and bells,
+//                   played with brushes.
 //   Music-1, chase: G major, 138 BPM, bouncing; saw lead, brass stabs,
-//                   funk bass; goes up to A major for its last chorus.
+//                   funk bass, a disco kit; goes up to A major for its last
+//                   chorus.
 //   Music-2, dash:  E minor, 152 BPM, galloping; square riffs, chip
-//                   arpeggios, buzzing bass.
+//                   arpeggios, buzzing bass, a rock kit.
+// And each breathes: its intro swells up from quiet, verses sit below the
+// choruses, a breakdown without drums falls right back before a build, and
+// the end fades towards the intro it loops into.
 #include "songs.h"
 
 namespace songs {
