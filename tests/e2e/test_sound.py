@@ -297,7 +297,10 @@ def check_wreck(game, title_frame, level):
     before = start_level(game, title_frame)
     game.key("Left")
     placed = check_level_music(game, before, level)
-    at = listen_for(game, placed, effect_sound(WRECK), "wreck", 40, lambda attempt: None)
+    # The turn key once more now and then, in case the first was lost: it
+    # makes no sound of its own.
+    at = listen_for(game, placed, effect_sound(WRECK), "wreck", 40,
+                    lambda attempt: game.key("Left") if attempt % 8 == 7 else None)
     print("the wreck heard %.2f s of capture after the level music began" % ((at - placed.at) / 2 / RATE))
     wait_until(lambda: WRECK_LOG_LINE in (game.log_text() or ""), 10, "the wreck in log.txt")
 

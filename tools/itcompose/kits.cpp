@@ -122,7 +122,7 @@ Wave render(double seconds, const std::function<double(double)> &f) {
 // A drum's sound and how loud its highest peak stands in the sample: a drum
 // pushed into saturation is louder for its peak and is kept lower.
 struct Drum {
-  Drum(Wave w, double p = 0.9) : wave(std::move(w)), peak(p) {}  // NOLINT: a wave alone is a drum
+  Drum(Wave w, double p = 0.9) : wave(std::move(w)), peak(p) {}  // a wave alone: the usual peak
   Wave wave;
   double peak;
 };
@@ -136,8 +136,8 @@ struct Drum {
 Drum brushes(Voice v, Noise &n) {
   switch (v) {
     case Voice::Kick: {
-      // A felt beater on a big, loosely tuned drum: round and long, its
-      // click soft.
+      // A felt beater on a big, loosely tuned drum: round and long, and the
+      // felt's short click, which is what small speakers play.
       Sweep body{95, 50, 0.05};
       LowPass thud(500);
       HighPass felt(1200);
