@@ -408,6 +408,7 @@ void orienttrain() {
     d = tile_rule[tile][train.turnpref][moving_dir(train.vdir, train.hdir)];
     if (d == X) {
       train.crashed = 1;
+      sound_play(SND_WRECK);
       return;
     }
     if (tile != TILE_TELEPORTER || train.teleported) break;

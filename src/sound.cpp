@@ -21,7 +21,7 @@ void (*sound_play_hook)(int index);
 
 const char *const samplefilenames[NUM_SAMPLES] = {
     "data/Sshoot.wav", "data/Skill.wav", "data/Sdis.wav",  "data/Stele.wav",
-    "data/Stime.wav",  "data/Srefl.wav", "data/Stick.wav"};
+    "data/Stime.wav",  "data/Srefl.wav", "data/Stick.wav", "data/Swreck.wav"};
 
 static SAMPLE *samples[NUM_SAMPLES];
 

@@ -1,7 +1,7 @@
 // Sound effects and streamed module music.
 #pragma once
 
-constexpr int NUM_SAMPLES = 7;
+constexpr int NUM_SAMPLES = 8;
 constexpr int NUM_MODS = 3;
 
 constexpr int SND_SHOOT = 0;
@@ -11,6 +11,7 @@ constexpr int SND_TELEPORT = 3;
 constexpr int SND_TIMEOUT = 4;
 constexpr int SND_REFLECT = 5;
 constexpr int SND_TICK = 6;
+constexpr int SND_WRECK = 7;
 
 extern int soundinited;
 extern int sounddisabled;

@@ -282,6 +282,40 @@ TEST_F(Logic, CrashIsLoggedAndTheTrainPutBackLoaded) {
   EXPECT_EQ(train.turnpref, 0) << "as the wreck left it";
 }
 
+// A wreck made by the steering has a sound of its own; the time-out, which
+// also leaves a wrecked train, has only its own, and the frames of TIME OVER
+// add nothing.
+TEST_F(Logic, TheSteeringsWreckAndTheTimeOutEachSoundTheirOwnEffect) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> rows;
+    int wreck_at;   // the clock when the steering wrecks the train, or 0: no wreck
+    int time_left;  // the clock set after the level starts
+  } cases[] = {
+      // The train leaves its start tile on the 24th step and is wrecked on the
+      // next one: the sound comes in the train phase, before that step's count.
+      {"the steering wrecks the train", crash_rows(), LEVEL_TIME - 23, LEVEL_TIME},
+      {"time runs out while the train runs", diagonal_rows(), 0, 30},
+      // Wrecked on the 24th step, time out on the 25th, before the wreck is
+      // cleared on the 27th.
+      {"time runs out on a wreck standing there", crash_rows(), 25 - 23, 25},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    use_segment(c.rows);
+    titlescreen = 1;
+    train = {};
+    start_from_title();
+    timetics = c.time_left;
+    heard.clear();
+    // Through TIME OVER and into the replay, or well past the wreck.
+    int steps = c.time_left < LEVEL_TIME ? c.time_left + TIMEOVER_STEPS + 2 : 40;
+    for (int n = 0; n < steps; n++) game_run_logic_frame();
+    EXPECT_EQ(clock_when(SND_WRECK), c.wreck_at ? std::vector<int>{c.wreck_at} : std::vector<int>{});
+    EXPECT_EQ(clock_when(SND_TIMEOUT), c.time_left < LEVEL_TIME ? std::vector<int>{0} : std::vector<int>{});
+  }
+}
+
 TEST_F(Logic, FireAndTurnKeysWorkAgainFromTheStepAfterRecovery) {
   use_segment(crash_rows());
   start_from_title();

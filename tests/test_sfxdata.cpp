@@ -23,7 +23,7 @@ struct Expected {
 const Expected effects[] = {
     {"data/Sshoot.wav", 0.10, 1.00}, {"data/Skill.wav", 0.10, 1.00}, {"data/Sdis.wav", 0.10, 1.00},
     {"data/Stele.wav", 0.10, 1.00},  {"data/Stime.wav", 0.10, 1.20}, {"data/Srefl.wav", 0.10, 1.00},
-    {"data/Stick.wav", 0.05, 0.08},
+    {"data/Stick.wav", 0.05, 0.08},  {"data/Swreck.wav", 0.10, 1.00},
 };
 
 // Signed sample value of frame i as a fraction of full scale (-1..1).

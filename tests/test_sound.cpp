@@ -478,6 +478,9 @@ TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
     std::string message;
   } cases[] = {
       {{"data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
+      // The wreck's effect comes after the seven, with the same message.
+      {{"data/Swreck.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Swreck\\.wav: "},
+      {{"data/Swreck.wav", "data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
       {{"data/Sshoot.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
       {{"data/Stick.wav", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
       {{"data/Music-2.it", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
@@ -695,6 +698,21 @@ TEST_F(Sound, AModuleThatEndsStartsAgainWithoutAGap) {
     module_end = c.end;
     EXPECT_EQ(difference(next_buffers(4), through_gain(want), jumps), "") << c.what;
   }
+}
+
+// Each index plays its own file, the wreck's eighth among them, beside the
+// music.  (Three effects at most sound at once, so each is cut off before
+// the next.)
+TEST_F(Sound, EveryEffectPlaysItsOwnFile) {
+  int music = stream_voice();
+  for (int i = 0; i < NUM_SAMPLES; i++) {
+    sound_play(i);
+    int v = voice_playing(i);
+    EXPECT_GE(v, 0) << samplefilenames[i] << " is not playing";
+    if (v >= 0) deallocate_voice(v);
+  }
+  EXPECT_EQ(stream_voice(), music) << "the music lost its voice";
+  EXPECT_STREQ(samplefilenames[SND_WRECK], "data/Swreck.wav");
 }
 
 // With no voice free, the effect started last gives way to the new one.

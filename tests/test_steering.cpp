@@ -146,13 +146,14 @@ TEST_F(Steering, EveryTileRuleForEveryArrivalAndPreference) {
         EXPECT_EQ(train.y, 10);
         EXPECT_EQ(train.x, 10);
         EXPECT_EQ(train.turnpref, pref);
-        EXPECT_TRUE(sounds.empty());
         if (expect[d] == "crash") {
           EXPECT_EQ(train.crashed, 1);
           EXPECT_EQ(heading(), kNames[d]) << "a wreck keeps its direction";
+          EXPECT_EQ(sounds, std::vector<int>{SND_WRECK}) << "a wreck is heard, once";
         } else {
           EXPECT_EQ(train.crashed, 0);
           EXPECT_EQ(heading(), expect[d]);
+          EXPECT_TRUE(sounds.empty());
         }
       }
     }
@@ -281,11 +282,13 @@ TEST_F(Steering, NothingUsableAheadWrecksTheTrainOnTheOpenGround) {
   decide();
   EXPECT_EQ(train.crashed, 0);
   EXPECT_EQ(heading(), "E");
+  EXPECT_TRUE(sounds.empty()) << "no wreck yet";
   train.x = 11;
   decide();
   EXPECT_EQ(train.crashed, 1);
   EXPECT_EQ(train.y, 10);
   EXPECT_EQ(train.x, 11);
+  EXPECT_EQ(sounds, std::vector<int>{SND_WRECK});
 }
 
 TEST_F(Steering, TeleporterAttractsOnlyFromStraightAhead) {
@@ -390,7 +393,7 @@ TEST_F(Steering, SecondReflectorBehindLeadsToAnEarlyTurnOrAStop) {
   train.x = 9;
   decide();
   EXPECT_EQ(train.crashed, 1);
-  EXPECT_TRUE(sounds.empty());
+  EXPECT_EQ(sounds, std::vector<int>{SND_WRECK});
 }
 
 TEST_F(Steering, ReflectorOnAVBranchSendsTheTrainDownTheStem) {
@@ -503,6 +506,7 @@ TEST_F(Steering, WreckAnimationStopsThenShowsTheSecondFrame) {
   train.turnpref = 0;
   explodetrain();
   EXPECT_EQ(train.turnpref, 0);
+  EXPECT_TRUE(sounds.empty()) << "the animation is silent: the wreck sounds where the steering makes it";
 }
 
 // ---------------------------------------------------------------------------

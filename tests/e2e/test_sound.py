@@ -1,7 +1,8 @@
 """Sound in the real game, captured from the sound device into a file: the
 title music is heard from its start, neither silent nor clipped; starting a
 level changes the music to the first in-game piece, from its start; a shot
-is heard over the music.
+is heard over the music; and on a level whose track the test chooses, a turn
+the wrong way wrecks the train, and the wreck is heard.
 
 What the game should play is worked out independently: libmodplug (through
 ctypes) renders each piece with the game's player settings, and the result
@@ -28,11 +29,13 @@ ECHO = 2 * RATE * 30 // 1000
 TOLERANCE = 3   # steps between the capture and the scaled music
 DATA = os.path.join(os.environ.get("ZORV_SOURCE_DIR") or os.getcwd(), "data")
 SHOT = os.path.join(DATA, "Sshoot.wav")
+WRECK = os.path.join(DATA, "Swreck.wav")
 TITLE_MUSIC = os.path.join(DATA, "Music-0.it")
 FIRST_LEVEL_MUSIC = os.path.join(DATA, "Music-1.it")
 FIRE_KEYS = ["w", "d", "s", "a"]
 # Seconds of the level's music worked out here; the capture runs ahead of real
-# time, by more on a busy machine, so there is room for every fire key.
+# time, by more on a busy machine, so there is room for every fire key, and
+# for the train to go round its loop a few times before it is wrecked.
 LEVEL_RENDERED = 120
 
 
@@ -98,18 +101,52 @@ def music(path, samples):
     return [GAIN[s + 32768] for s in pcm]
 
 
-def shot_sound():
-    """The shot effect as the device plays it: mono, doubled to 44100 Hz by
-    linear interpolation."""
-    with wave.open(SHOT, "rb") as w:
-        assert (w.getnchannels(), w.getsampwidth()) == (1, 2), "unexpected shot file format"
-        assert w.getframerate() * 2 == RATE, "unexpected shot sample rate"
+def effect_sound(path):
+    """An effect as the device plays it: mono, doubled to 44100 Hz by linear
+    interpolation."""
+    with wave.open(path, "rb") as w:
+        assert (w.getnchannels(), w.getsampwidth()) == (1, 2), "unexpected format of " + path
+        assert w.getframerate() * 2 == RATE, "unexpected sample rate of " + path
         x = array.array("h")
         x.frombytes(w.readframes(w.getnframes()))
     out = []
     for i in range(len(x) - 1):
         out += [x[i], (x[i] + x[i + 1]) / 2]
     return out
+
+
+# --- A level that the test steers into a wreck --------------------------------------
+
+def loop_segment():
+    """One loop of track, which the train joins from its start marker and goes
+    round for ever while it turns right (as it starts).  On the loop's top
+    side a Y-junction offers, to a train turning left, a spur up to the
+    north-east that ends in open ground at row 3, column 12: the wreck."""
+    tiles = {(2, 2): "$", (3, 3): "\\", (4, 4): "\\",             # the way in, south-east
+             (5, 10): "<", (4, 11): "/",                            # the junction and its spur
+             (6, 11): "\\", (11, 11): "/", (11, 4): "\\", (6, 4): "/"}  # the corners
+    for x in range(5, 10):
+        tiles[(5, x)] = "-"
+    for x in range(5, 11):
+        tiles[(12, x)] = "-"
+    for y in range(7, 11):
+        tiles[(y, 12)] = "|"
+        tiles[(y, 3)] = "|"
+    return "".join("".join(tiles.get((y, x), ".") for x in range(1, 17)) + "\n" for y in range(1, 17))
+
+
+WRECK_LOG_LINE = "crashed at y: 3, x: 12, vdir: 0, hdir: 0"
+
+
+def use_only_loop_segment(game):
+    """The game's data/ from now on holds that one segment: every level it
+    makes is four copies of it."""
+    data = os.path.join(game.workdir, "data")
+    for name in os.listdir(data):
+        if name.startswith("Seg-"):
+            os.remove(os.path.join(data, name))
+    with open(os.path.join(data, "Seg-1"), "w") as f:
+        f.write(loop_segment())
 
 
 # --- Finding it in the capture --------------------------------------------------
@@ -206,9 +243,9 @@ def start_level(game, title_frame):
     raise AssertionError("SPACE did not start a level")
 
 
-def check_level_music(game, before):
-    """After SPACE the first in-game piece plays from its start."""
-    level = music(FIRST_LEVEL_MUSIC, LEVEL_RENDERED * RATE * 2)
+def check_level_music(game, before, level):
+    """After SPACE the first in-game piece (rendered beforehand: the capture
+    runs on meanwhile) plays from its start."""
     capture = wait_until(lambda: (lambda c: c if len(c) > before + 12 * BUFFER else None)(
         game.captured_sound()), 60, "music after SPACE")
     placed = find_piece(capture, level, before - 4 * BUFFER, before + 8 * BUFFER)
@@ -217,30 +254,55 @@ def check_level_music(game, before):
     return placed
 
 
-def check_shot(game, placed):
-    """Fire keys until the capture holds the shot effect over the music:
-    where it departs from the music, the difference is the shot."""
-    shot = shot_sound()
+def listen_for(game, placed, effect, what, tries, act):
+    """Acts (act(try) presses keys, or not) and listens, up to `tries` times:
+    where the capture departs from the music, the difference must be the
+    effect.  Returns the capture sample where it begins."""
     looked = placed.at + ECHO
-    for attempt in range(12):
-        game.key(FIRE_KEYS[attempt % len(FIRE_KEYS)])
+    for attempt in range(tries):
+        act(attempt)
         time.sleep(0.7)
         capture = game.captured_sound()
         while True:
             onset = placed.matches_until(capture, looked)
             # The capture may outrun the music rendered here on a slow machine.
-            assert onset + 4 * len(shot) < placed.at + len(placed.piece), \
+            assert onset + 4 * len(effect) < placed.at + len(placed.piece), \
                 "the music ran past what was rendered"
-            if onset + 4 * len(shot) >= len(capture):
+            if onset + 4 * len(effect) >= len(capture):
                 break
             # The difference, left channel, from a little before the onset.
-            diff = [capture[i] - placed.expected(i) for i in range(onset - 64, onset + 4 * len(shot), 2)]
-            best = max(correlation(diff[lag:lag + len(shot)], shot) for lag in range(0, 64))
-            print("an effect at capture sample %d: likeness to the shot %.3f" % (onset, best))
+            diff = [capture[i] - placed.expected(i) for i in range(onset - 64, onset + 4 * len(effect), 2)]
+            best = max(correlation(diff[lag:lag + len(effect)], effect) for lag in range(0, 64))
+            print("an effect at capture sample %d: likeness to the %s %.3f" % (onset, what, best))
             if best > 0.9:
-                return
+                return onset
             looked = onset + 2 * RATE  # another effect: look on after it
-    raise AssertionError("no shot heard after %d fire keys" % 12)
+    raise AssertionError("no %s heard in %d tries" % (what, tries))
+
+
+def check_shot(game, placed):
+    """Fire keys until the capture holds the shot effect over the music."""
+    listen_for(game, placed, effect_sound(SHOT), "shot", 12,
+               lambda attempt: game.key(FIRE_KEYS[attempt % len(FIRE_KEYS)]))
+
+
+def check_wreck(game, title_frame, level):
+    """A new game on the loop, and at once the left turn key: at its first
+    pass of the junction, about 3 s after the start (or a lap of 10 s later
+    if the key comes late), the train runs up the spur and is wrecked.  The
+    wreck is heard over the music, and the game logs it."""
+    game.key("Escape")
+    wait_until(lambda: game.frame().rgb == title_frame.rgb, 10, "the title screen again", 0.2)
+    use_only_loop_segment(game)
+    before = start_level(game, title_frame)
+    game.key("Left")
+    placed = check_level_music(game, before, level)
+    # The turn key once more now and then, in case the first was lost: it
+    # makes no sound of its own.
+    at = listen_for(game, placed, effect_sound(WRECK), "wreck", 40,
+                    lambda attempt: game.key("Left") if attempt % 8 == 7 else None)
+    print("the wreck heard %.2f s of capture after the level music began" % ((at - placed.at) / 2 / RATE))
+    wait_until(lambda: WRECK_LOG_LINE in (game.log_text() or ""), 10, "the wreck in log.txt")
 
 
 def main():
@@ -248,9 +310,10 @@ def main():
         game.wait_for_picture()
         title_frame = game.steady_frame()
         check_title_music(game)
-        before = start_level(game, title_frame)
-        placed = check_level_music(game, before)
+        level = music(FIRST_LEVEL_MUSIC, LEVEL_RENDERED * RATE * 2)
+        placed = check_level_music(game, start_level(game, title_frame), level)
         check_shot(game, placed)
+        check_wreck(game, title_frame, level)
         assert game.running(), game.stderr_text()
         game.key("Escape", "Escape")
         assert game.wait_for_exit(10) == 0

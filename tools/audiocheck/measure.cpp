@@ -132,7 +132,7 @@ Spectrum whole(const Signal &x) {
 std::string Band::name() const {
   char text[32];
   if (centre >= 1000)
-    std::snprintf(text, sizeof text, "%g kHz", centre / 1000);
+    std::snprintf(text, sizeof text, "%.3g kHz", centre / 1000);
   else
     std::snprintf(text, sizeof text, "%.0f Hz", centre);
   return text;
@@ -163,6 +163,121 @@ const Band &main_band(const Spectrum &s) {
   return *best;
 }
 
+const std::vector<Band> &third_octave_bands() {
+  static const std::vector<Band> bands = [] {
+    std::vector<Band> b;
+    for (int k = -16; k <= 13; k++) {
+      double c = 1000.0 * std::pow(2.0, k / 3.0);
+      b.push_back({c, c / std::pow(2.0, 1.0 / 6), c * std::pow(2.0, 1.0 / 6)});
+    }
+    return b;
+  }();
+  return bands;
+}
+
+ColourDistance colour_distance(const Spectrum &a, const Spectrum &b, double range_db) {
+  const std::vector<Band> &bands = third_octave_bands();
+  auto levels = [&](const Spectrum &s) {
+    std::vector<double> l;
+    double total = std::max(s.total(), 1e-30);
+    for (const Band &band : bands) l.push_back(db(s.in(band.lo, band.hi) / total));
+    return l;
+  };
+  std::vector<double> la = levels(a), lb = levels(b);
+  double top_a = *std::max_element(la.begin(), la.end()), top_b = *std::max_element(lb.begin(), lb.end());
+  ColourDistance d;
+  for (size_t i = 0; i < bands.size(); i++) {
+    if (la[i] < top_a - range_db && lb[i] < top_b - range_db) continue;
+    // A band empty in one of them counts as lying at the edge of its range.
+    double diff = std::fabs(std::max(la[i], top_a - range_db - 10) - std::max(lb[i], top_b - range_db - 10));
+    if (diff > d.db) d = {diff, &bands[i]};
+  }
+  return d;
+}
+
+double flatness(const Spectrum &s, double lo_hz, double hi_hz) {
+  double log_sum = 0, sum = 0;
+  long n = 0;
+  for (size_t k = 0; k < s.power.size(); k++) {
+    double f = static_cast<double>(k) * s.bin_hz;
+    if (f < lo_hz || f >= hi_hz) continue;
+    double p = std::max(s.power[k], 1e-30);
+    log_sum += std::log(p);
+    sum += p;
+    n++;
+  }
+  return n && sum > 0 ? std::exp(log_sum / static_cast<double>(n)) / (sum / static_cast<double>(n)) : 0;
+}
+
+std::vector<double> envelope(const Signal &x, int frames) {
+  std::vector<double> e;
+  for (size_t start = 0; start < x.size(); start += static_cast<size_t>(frames)) {
+    size_t end = std::min(x.size(), start + static_cast<size_t>(frames));
+    double sum = 0;
+    for (size_t i = start; i < end; i++) sum += x[i] * x[i];
+    e.push_back(std::sqrt(sum / static_cast<double>(end - start)));
+  }
+  return e;
+}
+
+double correlation(const std::vector<double> &a, const std::vector<double> &b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
+    double x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+Signal band_passed(const Signal &x, int channels, double lo_hz, double hi_hz) {
+  constexpr int N = 8192, HOP = N / 2;
+  const size_t length = x.size() / static_cast<size_t>(channels);
+  std::vector<double> window(N), keep(N / 2 + 1);
+  for (int i = 0; i < N; i++) window[i] = 0.5 - 0.5 * std::cos(2.0 * PI * i / N);  // halves add up to 1
+  for (int k = 0; k <= N / 2; k++) {
+    double f = static_cast<double>(k) * RATE / N;
+    keep[k] = f >= lo_hz && f < hi_hz ? 1.0 : 0.0;
+  }
+  Signal out(x.size(), 0.0);
+  std::vector<Complex> a(N);
+  // Windows start half a window before the signal, so that every frame is
+  // covered by two of them.
+  for (long start = -HOP; start < static_cast<long>(length); start += HOP) {
+    for (int i = 0; i < N; i++) {
+      long at = start + i;
+      bool in = at >= 0 && at < static_cast<long>(length);
+      size_t j = static_cast<size_t>(std::max(at, 0L)) * static_cast<size_t>(channels);
+      a[i] = in ? Complex(x[j], channels == 2 ? x[j + 1] : 0.0) * window[i] : Complex(0, 0);
+    }
+    fft(a);
+    // The same real mask on both halves keeps each channel real.
+    for (int k = 0; k < N; k++) a[k] = std::conj(a[k] * keep[k <= N / 2 ? k : N - k]);
+    fft(a);
+    for (int i = 0; i < N; i++) {
+      long at = start + i;
+      if (at < 0 || at >= static_cast<long>(length)) continue;
+      Complex y = std::conj(a[i]) / static_cast<double>(N);
+      size_t j = static_cast<size_t>(at) * static_cast<size_t>(channels);
+      out[j] += y.real();
+      if (channels == 2) out[j + 1] += y.imag();
+    }
+  }
+  return out;
+}
+
+std::vector<double> window_levels(const Signal &x, int channels, int frames) {
+  std::vector<double> levels;
+  const size_t per_window = static_cast<size_t>(frames) * static_cast<size_t>(channels);
+  for (size_t start = 0; start + per_window <= x.size(); start += per_window) {
+    double sum = 0;
+    for (size_t i = start; i < start + per_window; i++) sum += x[i] * x[i];
+    levels.push_back(db(sum / static_cast<double>(per_window)));
+  }
+  return levels;
+}
+
 Active active_part(const Signal &x, double range_db) {
   const size_t windows = (x.size() + ACTIVE_WINDOW - 1) / ACTIVE_WINDOW;
   std::vector<double> power(windows, 0.0);
@@ -185,22 +300,22 @@ Active active_part(const Signal &x, double range_db) {
   return a;
 }
 
-std::vector<double> second_levels(const Signal &stereo) {
-  std::vector<double> levels;
-  const size_t per_second = 2 * RATE;
-  for (size_t start = 0; start + per_second <= stereo.size(); start += per_second) {
-    double sum = 0;
-    for (size_t i = start; i < start + per_second; i++) sum += stereo[i] * stereo[i];
-    levels.push_back(db(sum / static_cast<double>(per_second)));
-  }
-  return levels;
-}
+std::vector<double> second_levels(const Signal &stereo) { return window_levels(stereo, 2, RATE); }
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  double at = p / 100.0 * static_cast<double>(v.size() - 1);
+  size_t i = static_cast<size_t>(at);
+  if (i + 1 >= v.size()) return v.back();
+  return v[i] + (at - static_cast<double>(i)) * (v[i + 1] - v[i]);
 }
 
 QuietRun longest_quiet_run(const std::vector<double> &levels_db, double depth_db) {

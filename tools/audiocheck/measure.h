@@ -45,6 +45,38 @@ const std::vector<Band> &octave_bands();
 // The band that holds most of the spectrum's power.
 const Band &main_band(const Spectrum &s);
 
+// Third-octave bands, centred on 1 kHz times powers of the cube root of two,
+// from 25 Hz to 20 kHz; each from its centre / 2^(1/6) to its centre * 2^(1/6).
+const std::vector<Band> &third_octave_bands();
+
+// How far apart two sounds are in colour: each spectrum is taken as levels
+// in third-octave bands relative to its own total, and the largest difference
+// (in dB) over the bands where either lies within `range_db` of its own
+// strongest band is returned, with that band.
+struct ColourDistance {
+  double db = 0;
+  const Band *band = nullptr;
+};
+ColourDistance colour_distance(const Spectrum &a, const Spectrum &b, double range_db = 30);
+
+// Spectral flatness between lo and hi: the geometric mean of the power bins
+// over their arithmetic mean.  Near 0 for a tone; about 0.56 for white noise
+// (one transform's bins scatter about their mean).
+double flatness(const Spectrum &s, double lo_hz, double hi_hz);
+
+// The RMS of each window of `frames`, in order: a sound's envelope.
+std::vector<double> envelope(const Signal &x, int frames);
+// Correlation (cosine) of two envelopes, the shorter padded with silence.
+double correlation(const std::vector<double> &a, const std::vector<double> &b);
+
+// The part of a signal in one band: spectra of Hann windows of 8192 frames,
+// half overlapping, with every bin outside [lo, hi) set to zero, added back
+// together.  Of two channels, each on its own.
+Signal band_passed(const Signal &x, int channels, double lo_hz, double hi_hz);
+// The mean square of each window of `frames` frames, in dB; of two channels
+// the mean of their mean squares.
+std::vector<double> window_levels(const Signal &x, int channels, int frames);
+
 // The active part of a short sound: the 10 ms windows whose RMS lies within
 // `range_db` of the loudest window's.
 struct Active {
@@ -59,6 +91,9 @@ Active active_part(const Signal &x, double range_db = 40);
 // in dB of full scale.
 std::vector<double> second_levels(const Signal &stereo);
 double median(std::vector<double> v);
+// The value p percent of the way up the sorted values, straight between two
+// neighbours.
+double percentile(std::vector<double> v, double p);
 
 // The longest run of levels at least `depth_db` below the median; `returns`
 // says whether a later level comes back up to the median.

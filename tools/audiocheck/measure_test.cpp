@@ -5,6 +5,8 @@
 // a module the composer's writer made.
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 
 #include "itfile.h"
@@ -66,6 +68,77 @@ void tones_fall_in_their_bands_at_their_level() {
   expect(near(measure::db(st.in(2828, 5657)), measure::db(0.03125 / 2), 0.1), "stereo: the right tone at half its power");
 }
 
+measure::Signal noise(double amplitude, double seconds, unsigned seed = 1) {
+  measure::Signal x(static_cast<size_t>(seconds * measure::RATE));
+  for (double &v : x) {
+    seed = seed * 1664525u + 1013904223u;
+    v = amplitude * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0);
+  }
+  return x;
+}
+
+measure::Signal decaying(double tau, double seconds) {
+  measure::Signal x = noise(1.0, seconds);
+  for (size_t i = 0; i < x.size(); i++) x[i] *= std::exp(-static_cast<double>(i) / measure::RATE / tau);
+  return x;
+}
+
+void percentiles_lie_between_neighbours() {
+  expect(near(measure::percentile({5, 1, 4, 2, 3}, 90), 4.6, 1e-9), "90th percentile of 1..5");
+  expect(near(measure::percentile({5, 1, 4, 2, 3}, 10), 1.4, 1e-9), "10th percentile of 1..5");
+  expect(measure::percentile({7}, 90) == 7 && measure::percentile({}, 50) == 0, "one value, and none");
+}
+
+// A band keeps its own tone at its level and lets the others go; 50 ms
+// windows see a burst where it is.
+void a_band_passed_signal_and_its_windows() {
+  measure::Signal left = tone(1000, 0.5, 2.0), low = tone(100, 0.5, 2.0), right = tone(4000, 0.5, 2.0), stereo;
+  for (size_t i = 0; i < left.size(); i++) {
+    stereo.push_back(left[i] + low[i]);
+    stereo.push_back(i >= 44100 && i < 44100 + 4410 ? right[i] : 0.0);  // 100 ms of 4 kHz after 1 s
+  }
+  const measure::Band &k1 = measure::octave_bands()[5], &k4 = measure::octave_bands()[7];
+  expect(k1.name() == "1 kHz" && k4.name() == "4 kHz", "the bands under test: " + k1.name() + ", " + k4.name());
+  std::vector<double> ones = measure::window_levels(measure::band_passed(stereo, 2, k1.lo, k1.hi), 2, measure::RATE / 20);
+  expect(ones.size() == 40, "two seconds hold 40 windows of 50 ms");
+  // The left channel's 1 kHz tone alone: 0.125 in one channel, silence in the other.
+  for (size_t w = 1; w + 1 < ones.size(); w++)
+    expect(near(ones[w], measure::db(0.125 / 2), 0.1), "1 kHz band, window " + std::to_string(w) + ": " +
+                                                           std::to_string(ones[w]));
+  std::vector<double> fours = measure::window_levels(measure::band_passed(stereo, 2, k4.lo, k4.hi), 2, measure::RATE / 20);
+  expect(near(fours[20], measure::db(0.125 / 2), 0.5) && near(fours[21], measure::db(0.125 / 2), 0.5),
+         "the burst in its two windows");
+  expect(fours[10] < measure::db(0.125 / 2) - 40 && fours[30] < measure::db(0.125 / 2) - 40, "and nothing far from it");
+  expect(measure::percentile(fours, 90) < measure::db(0.125 / 2) - 40, "a burst of two windows in 40 is no loudest tenth");
+}
+
+// Colour is the spectrum's shape, not its level; tone and noise are told
+// apart by their flatness; envelopes by their decay.
+void colours_flatness_and_envelopes() {
+  measure::Signal a = noise(0.5, 1.0, 7), louder = a, muffled(a.size()), other = noise(0.5, 1.0, 8);
+  for (double &v : louder) v *= 2;
+  double y = 0;
+  for (size_t i = 0; i < a.size(); i++) muffled[i] = y += 0.05 * (a[i] - y);  // low-passed at about 350 Hz
+  measure::Spectrum sa = measure::whole(a);
+  expect(measure::colour_distance(sa, measure::whole(louder)).db < 0.01, "the same noise louder has the same colour");
+  expect(measure::colour_distance(sa, measure::whole(other)).db < 3, "two runs of white noise: the same colour");
+  measure::ColourDistance d = measure::colour_distance(sa, measure::whole(muffled));
+  expect(d.db > 10 && d.band, "muffled noise has another colour: " + std::to_string(d.db) + " dB apart");
+  expect(near(measure::flatness(sa, 100, 10000), 0.56, 0.05), "white noise is flat: " +
+                                                                   std::to_string(measure::flatness(sa, 100, 10000)));
+  expect(measure::flatness(measure::whole(tone(440, 0.5, 1.0)), 100, 10000) < 0.01, "a tone is not");
+
+  std::vector<double> quick = measure::envelope(decaying(0.05, 1.0), measure::RATE / 200),
+                      same = measure::envelope(decaying(0.05, 1.0), measure::RATE / 200),
+                      slow = measure::envelope(decaying(0.15, 1.0), measure::RATE / 200);
+  expect(quick.size() == (measure::RATE + 219) / 220, "a second in steps of 220 frames, the last one short");
+  expect(near(measure::correlation(quick, same), 1.0, 1e-9), "the same decay correlates at 1");
+  // Exponential envelopes of time constants a and b correlate at 2 sqrt(ab) / (a + b).
+  expect(near(measure::correlation(quick, slow), 2 * std::sqrt(3.0) / 4, 0.01),
+         "decays a third as fast: " + std::to_string(measure::correlation(quick, slow)));
+  expect(measure::correlation(quick, {}) == 0, "against silence");
+}
+
 void the_active_part_leaves_out_the_quiet_tail() {
   measure::Signal x = tone(440, 0.5, 0.1), tail = tone(440, 0.0005, 0.3);  // the tail 60 dB down
   x.insert(x.end(), tail.begin(), tail.end());
@@ -118,7 +191,7 @@ void a_module_read_back() {
   for (int i = 0; i < 64; i++) tonal.data.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * i / 64)));
   tonal.loop_start = 0;
   tonal.loop_end = 64;
-  drum.name = "kick";
+  drum.name = "test kick";
   for (int i = 0; i < 100; i++) drum.data.push_back(static_cast<int16_t>(16000 - 160 * i));
   m.samples = {tonal, drum};
   it::Instrument a, b;
@@ -146,6 +219,12 @@ void a_module_read_back() {
   std::map<std::string, int> kinds = structure::effect_kinds(r);
   expect(kinds.size() == 3 && kinds["G"] == 1 && kinds["SD"] == 2 && kinds["Q"] == 2,
          "G, SD and Q counted, the jump left out");
+  structure::DrumBars grooves = structure::drum_bar_repeats(r);
+  expect(grooves.bars == 12 && grooves.repeats == 4,
+         "12 bars of drums, the last two of each pass of the second pattern repeats: " + std::to_string(grooves.bars) +
+             ", " + std::to_string(grooves.repeats));
+  std::map<std::string, const itfile::Sample *> drums = structure::drums_by_kind(r);
+  expect(drums.size() == 1 && drums.count("kick"), "one drum, its kind named after the kit's name");
   expect(r.message == "chords a: C F G\n", "the message read back: '" + r.message + "'");
   expect(r.samples.size() == 2 && near(r.samples[0].data[16], 8000.0 / 32768, 1e-9) && r.samples[0].looped &&
              !r.samples[1].looped,
@@ -159,14 +238,54 @@ void a_module_read_back() {
   expect(structure::unique_samples(r, {&o}) == 1, "a scaled copy is shared, an inverted one is not");
 }
 
+// Three pad voices: a close chord, the next with one voice held and two
+// moved by step, then the bass voice dropped an octave to open it out.
+void pad_voicings_read_back() {
+  it::Module m;
+  m.channel_pan = {32, 32, 32, 32};
+  it::Sample pad, lead;
+  pad.name = "glass pad";
+  lead.name = "flute";
+  for (int i = 0; i < 64; i++) pad.data.push_back(static_cast<int16_t>(8000 * std::sin(2 * M_PI * i / 64)));
+  pad.loop_start = lead.loop_start = 0;
+  pad.loop_end = lead.loop_end = 64;
+  lead.data = pad.data;
+  m.samples = {pad, lead};
+  it::Instrument a, b;
+  a.keymap.assign(120, 1);
+  b.keymap.assign(120, 2);
+  m.instruments = {a, b};
+  it::Pattern p(64, 4);
+  p.at(0, 0) = {60, 1, -1, 0, 0};
+  p.at(0, 1) = {64, 1, -1, 0, 0};
+  p.at(0, 2) = {67, 1, -1, 0, 0};
+  p.at(0, 3) = {72, 2, -1, 0, 0};  // a lead above them is no pad
+  p.at(16, 1) = {65, 1, -1, 0, 0};
+  p.at(16, 2) = {69, 1, -1, 0, 0};
+  p.at(32, 0) = {48, 1, -1, 0, 0};
+  p.at(48, 1) = {it::NOTE_OFF, 0, -1, 0, 0};  // released: no chord struck
+  m.patterns = {p};
+  m.orders = {0};
+  structure::Voicings v = structure::pad_voicings(itfile::read(it::file_bytes(m)));
+  expect(v.chords == 3, "three voicings: " + std::to_string(v.chords));
+  expect(v.shapes == std::set<std::vector<int>>{{4, 3}, {5, 4}, {17, 4}}, "their shapes");
+  expect(v.open == 1, "one of them wider than an octave");
+  // Moves: 0 (held), 1, 2; then 12, 0, 0.
+  expect(near(v.mean_motion, 2.5, 1e-9), "a voice moves 2.5 semitones on average: " + std::to_string(v.mean_motion));
+}
+
 }  // namespace
 
 int main() {
   tones_fall_in_their_bands_at_their_level();
+  percentiles_lie_between_neighbours();
+  a_band_passed_signal_and_its_windows();
+  colours_flatness_and_envelopes();
   the_active_part_leaves_out_the_quiet_tail();
   a_breakdown_is_a_run_of_quiet_seconds_and_a_return();
   progressions_are_compared_free_of_key();
   a_module_read_back();
+  pad_voicings_read_back();
   if (failures == 0) std::printf("measure_test: all passed\n");
   return failures ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -102,6 +103,93 @@ std::map<int, int> distinct_drum_bars(const itfile::Module &m) {
     result[ch] = static_cast<int>(bars.size());
   }
   return result;
+}
+
+DrumBars drum_bar_repeats(const itfile::Module &m) {
+  std::vector<int> drums;
+  for (int ch = 0; ch < 64; ch++)
+    if (is_drum_channel(m, ch)) drums.push_back(ch);
+  DrumBars result;
+  std::vector<std::pair<int, itfile::Cell>> last;
+  const int bar = m.rows_per_bar;
+  for (int o : m.orders) {
+    const itfile::Pattern &p = m.patterns[o];
+    for (int start = 0; start + bar <= p.rows; start += bar) {
+      std::vector<std::pair<int, itfile::Cell>> hits;
+      for (int r = 0; r < bar; r++)
+        for (int ch : drums) {
+          itfile::Cell c = p.at(start + r, ch);
+          if (steers_song(c.effect)) c.effect = c.param = 0;
+          if (!c.empty()) hits.push_back({r * 64 + ch, c});
+        }
+      if (!hits.empty()) {
+        result.bars++;
+        result.repeats += hits == last;
+      }
+      last = hits;
+    }
+  }
+  return result;
+}
+
+std::map<std::string, const itfile::Sample *> drums_by_kind(const itfile::Module &m) {
+  std::map<std::string, const itfile::Sample *> kinds;
+  for (const itfile::Sample &s : m.samples) {
+    size_t space = s.name.find(' ');
+    if (!s.looped && !s.data.empty() && space != std::string::npos) kinds[s.name.substr(space + 1)] = &s;
+  }
+  return kinds;
+}
+
+Voicings pad_voicings(const itfile::Module &m) {
+  std::vector<int> pads;
+  for (int ch = 0; ch < 64; ch++) {
+    bool pad = false;
+    each_played_row(m, [&](const itfile::Pattern &p, int row) {
+      const itfile::Cell &c = p.at(row, ch);
+      int s = c.note >= 0 && c.note <= 119 ? m.sample_of(c.instrument, c.note) : -1;
+      if (s >= 0 && s < static_cast<int>(m.samples.size()) && m.samples[s].name.find("pad") != std::string::npos)
+        pad = true;
+    });
+    if (pad) pads.push_back(ch);
+  }
+  Voicings v;
+  std::map<int, int> sounding, before;  // channel -> note
+  bool first = true;
+  long moves = 0;
+  double moved = 0;
+  each_played_row(m, [&](const itfile::Pattern &p, int row) {
+    bool struck = false;
+    std::map<int, int> now = sounding;
+    for (int ch : pads) {
+      const itfile::Cell &c = p.at(row, ch);
+      if (c.note == 254 || c.note == 255) now.erase(ch);
+      if (c.note >= 0 && c.note <= 119) {
+        now[ch] = c.note;
+        struck = true;
+      }
+    }
+    sounding = now;
+    if (!struck || now.size() < 2) return;
+    std::vector<int> notes;
+    for (auto [ch, n] : now) notes.push_back(n);
+    std::sort(notes.begin(), notes.end());
+    std::vector<int> shape;
+    for (size_t i = 1; i < notes.size(); i++) shape.push_back(notes[i] - notes[i - 1]);
+    v.chords++;
+    v.shapes.insert(shape);
+    v.open += notes.back() - notes.front() > 12;
+    if (!first)
+      for (auto [ch, n] : now)
+        if (before.count(ch)) {
+          moved += std::abs(n - before[ch]);
+          moves++;
+        }
+    before = now;
+    first = false;
+  });
+  v.mean_motion = moves ? moved / static_cast<double>(moves) : 0;
+  return v;
 }
 
 std::map<std::string, int> effect_kinds(const itfile::Module &m) {

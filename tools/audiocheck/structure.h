@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,31 @@ int distinct_patterns(const itfile::Module &m);
 // file's row highlight (16 rows) and two bars the same when every hit in
 // them is (row, note, instrument, volume, command).  Empty bars do not count.
 std::map<int, int> distinct_drum_bars(const itfile::Module &m);
+
+// Drum bars in play order, every drum channel together.  `repeats` counts
+// the bars that are the same as the bar just before them: a groove of one
+// bar played again at once.  A bar without drums breaks the run.
+struct DrumBars {
+  int bars = 0, repeats = 0;
+};
+DrumBars drum_bar_repeats(const itfile::Module &m);
+
+// The module's one-shot samples (its drums) by kind: a sample's name without
+// its first word, which names the kit ("chase crash" is a "crash").
+std::map<std::string, const itfile::Sample *> drums_by_kind(const itfile::Module &m);
+
+// The chords the pads play.  A pad channel is one whose notes play samples
+// named as pads; a voicing is what all pad channels sound after a row on
+// which one of them strikes a note, taken as its shape: the intervals from
+// each note to the next above it.
+struct Voicings {
+  int chords = 0;                       // voicings of two notes or more
+  std::set<std::vector<int>> shapes;
+  int open = 0;                         // voicings spanning more than an octave
+  double mean_motion = 0;               // semitones a voice moves from one voicing to the next
+                                        // (a held note moves 0), on average
+};
+Voicings pad_voicings(const itfile::Module &m);
 
 // Effect commands in the played patterns, by kind ("H", "G", "SD" for the
 // note delay, ...), with the number of cells using each.  Commands that only

@@ -1,5 +1,6 @@
 #include "score.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -92,10 +93,67 @@ const Chord &chord_at(const std::vector<Chord> &chords, int row) {
 // The note of pitch class pc that lies in [floor, floor + 12).
 int place(int pc, int floor) { return floor + ((pc - floor) % 12 + 12) % 12; }
 
+// Chooses the pads' notes chord by chord.
+class Voicer {
+ public:
+  // Three notes, low to high, of the chord's tones: for a seventh chord its
+  // third, seventh and root or fifth.  Close: within an octave; open: wider,
+  // up to two octaves, no two voices nearer than a minor third.  Of those,
+  // the one whose voices move least from the last, kept near the middle.
+  std::vector<int> next(const Chord &ch, Voicing style) {
+    std::vector<std::vector<int>> sets;
+    const std::vector<int> &t = ch.tones;
+    if (t.size() > 3) {
+      sets = {{t[1], t[3], t[2]}, {t[1], t[3], t[0]}};
+    } else {
+      sets = {{t[0], t[1], t[2]}};
+    }
+    std::vector<int> best;
+    double best_cost = 1e9;
+    for (const std::vector<int> &set : sets)
+      for (int a = LOW; a <= HIGH; a++)
+        for (int b = a + 1; b <= HIGH; b++)
+          for (int c = b + 1; c <= HIGH; c++) {
+            std::vector<int> v = {a, b, c};
+            if (!spells(v, set, ch.root) || !fits(v, style)) continue;
+            double cost = std::abs((a + b + c) / 3.0 - CENTRE) * 0.25;
+            for (size_t i = 0; i < last_.size(); i++) cost += std::abs(v[i] - last_[i]);
+            if (cost < best_cost) {
+              best_cost = cost;
+              best = v;
+            }
+          }
+    if (best.empty()) throw std::runtime_error("no voicing for a chord");
+    return last_ = best;
+  }
+
+ private:
+  static constexpr int LOW = 50, HIGH = 79, CENTRE = 64;
+
+  // Whether the notes sound exactly the tones of the set, one each.
+  static bool spells(const std::vector<int> &v, const std::vector<int> &set, int root) {
+    std::vector<int> want, got;
+    for (int t : set) want.push_back((root + t) % 12);
+    for (int n : v) got.push_back(n % 12);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    return want == got && std::adjacent_find(got.begin(), got.end()) == got.end();
+  }
+
+  static bool fits(const std::vector<int> &v, Voicing style) {
+    int span = v.back() - v.front();
+    if (style == Voicing::Close) return span <= 12;
+    return span > 12 && span <= 24 && v[1] - v[0] >= 3 && v[2] - v[1] >= 3;
+  }
+
+  std::vector<int> last_;
+};
+
 struct Builder {
   const Piece &piece;
   it::Module &m;
   std::map<Voice, int> instrument;
+  Voicer voicer;
 
   int ins(Voice v) {
     auto it = instrument.find(v);
@@ -245,23 +303,48 @@ struct Builder {
     }
   }
 
-  // Three held voices, each kept near the middle of the keyboard and moved
-  // only when the chord changes; a swell brings each chord in from soft.
-  void pad(it::Pattern &p, const std::vector<Chord> &chords, bool swell) {
+  // Three voices.  Each chord is voiced in the section's way, close or open,
+  // moving each voice as little as it can from the chord before; a voice
+  // that keeps its note holds it.  Every section strikes its first chord
+  // afresh, since it may follow any other.  A swell brings each struck note
+  // in from soft; a suspension strikes a triad's third as the fourth above
+  // and lets it fall to the third half-way through the chord.
+  void pad(it::Pattern &p, const std::vector<Chord> &chords, const Section &s) {
+    std::vector<int> held;
     for (const Chord &ch : chords) {
-      std::vector<int> tones = ch.tones;
-      if (tones.size() > 3) tones = {tones[1], tones[2], tones[3]};  // a seventh chord loses its root
+      std::vector<int> notes = voicer.next(ch, s.voicing);
+      bool suspended = s.suspend && ch.tones.size() == 3 && (ch.tones[1] == 3 || ch.tones[1] == 4) && ch.rows >= 8;
       for (int v = 0; v < 3; v++) {
+        bool third = (notes[v] - ch.root - ch.tones[1]) % 12 == 0;
+        bool suspend_this = suspended && third;
+        if (!suspend_this && !held.empty() && held[v] == notes[v]) continue;  // held over
         it::Cell &c = p.at(ch.start, PAD1 + v);
-        c.note = place((ch.root + tones[v]) % 12, 55);
+        c.note = suspend_this ? notes[v] + 5 - ch.tones[1] : notes[v];
         c.instrument = ins(piece.band.pad);
-        if (!swell) continue;
+        if (suspend_this) {
+          it::Cell &fall = p.at(ch.start + ch.rows / 2, PAD1 + v);
+          fall.note = notes[v];
+          fall.instrument = c.instrument;
+        }
+        if (!s.swell) continue;
         c.volume = 8;
         for (int r = ch.start; r < ch.start + std::min(ch.rows, SWELL_ROWS); r++) {
           p.at(r, PAD1 + v).effect = it::fx('D');
           p.at(r, PAD1 + v).param = SWELL_SLIDE;
         }
       }
+      held = notes;
+    }
+  }
+
+  // The section's level: the global volume at its start and, if it moves,
+  // on every beat after, straight to where it is going.
+  void level(it::Pattern &p, const Section &s) {
+    for (int row = 0; row < ROWS; row += 4) {
+      if (row > 0 && s.level_to < 0) break;
+      int v = s.level_to < 0 ? s.level : s.level + (s.level_to - s.level) * row / (ROWS - 4);
+      p.at(row, CONTROL).effect = it::fx('V');
+      p.at(row, CONTROL).param = v;
     }
   }
 
@@ -293,13 +376,17 @@ struct Builder {
     }
   }
 
+  // One bar of a groove: of a groove of two bars, the first in odd bars
+  // and the second in even ones.
   void drums(it::Pattern &p, const std::string &where, const Groove &g, int bar) {
     const char *rows[] = {g.kick, g.snare, g.hats, g.perc};
     const Channel channels[] = {KICK, SNARE, HATS, PERC};
     for (int lane = 0; lane < 4; lane++) {
-      check_bar(where, rows[lane]);
+      std::string lane_text = rows[lane];
+      if (lane_text.size() == 2 * BAR) lane_text = lane_text.substr(bar % 2 * BAR, BAR);
+      check_bar(where, lane_text.c_str());
       for (int i = 0; i < BAR; i++) {
-        char k = rows[lane][i];
+        char k = lane_text[i];
         if (k == '.') continue;
         Hit h = hit(where, lane, k);
         it::Cell &c = p.at(bar * BAR + i, channels[lane]);
@@ -327,13 +414,15 @@ struct Builder {
     // A part that rests for the whole section lets go of any note still held
     // from the section before.
     auto release = [&](int ch) { p.at(0, ch).note = it::NOTE_OFF; };
-    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice, s.lead_volume); else release(LEAD);
+    int lead_volume = s.lead_volume >= 0 ? s.lead_volume : piece.lead_volume;
+    if (s.lead) line(p, LEAD, where + " lead", s.lead, s.lead_voice, lead_volume); else release(LEAD);
     if (s.lead && s.echo) echo(p); else release(ECHO);
     if (s.counter) line(p, COUNTER, where + " counter", s.counter, s.counter_voice, -1); else release(COUNTER);
     if (s.bass) bass(p, where + " bass", s.bass, chords); else release(BASS);
     if (s.arpeggio) arpeggio(p, where + " arpeggio", s.arpeggio, chords); else release(ARP);
     if (s.stabs) stabs(p, where + " stabs", s.stabs, chords); else release(STAB);
-    if (s.pad) pad(p, chords, s.swell); else for (int ch : {PAD1, PAD2, PAD3}) release(ch);
+    if (s.pad) pad(p, chords, s); else for (int ch : {PAD1, PAD2, PAD3}) release(ch);
+    level(p, s);
     for (int bar = 0; bar < 4 && s.groove; bar++)
       drums(p, where + " drums", bar == 3 && s.fill ? *s.fill : *s.groove, bar);
     if (s.crash) {
@@ -380,9 +469,9 @@ it::Module arrange(const Piece &piece) {
   m.message = message(piece);
   m.tempo = piece.tempo;
   m.speed = piece.speed;
-  m.global_volume = piece.global_volume;
+  m.global_volume = piece.sections.at(piece.order.at(0)).level;
   m.channel_pan.assign(std::begin(channel_pan), std::end(channel_pan));
-  Builder b{piece, m, {}};
+  Builder b{piece, m, {}, {}};
   for (const Section &s : piece.sections) m.patterns.push_back(b.section(s));
   m.orders = piece.order;
   // The last row jumps back to the first order, so a player told to loop

@@ -18,10 +18,15 @@
 //   stabs    16 characters per bar: x a chord, X an accented one, played as one
 //            note whose arpeggio command runs through the chord; '-' release
 //   drums    16 characters per bar for each of kick, snare, hats and extra
-//            percussion: x a hit, X a loud hit, g a ghost, c a clap, k a rim
-//            click, r a roll, d a drag (a ghost a thirty-second late),
-//            o an open hat, p a soft closed hat, h/m/l high, middle and low tom,
-//            C crash, s shaker, b cowbell
+//            percussion, or 32 for a groove of two bars: x a hit, X a loud hit,
+//            g a ghost, c a clap, k a rim click, r a roll, d a drag (a ghost a
+//            thirty-second late), o an open hat, p a soft closed hat, h/m/l
+//            high, middle and low tom, C crash, s shaker, b cowbell or block
+//
+// Each section has a level, the piece's global volume while it plays, which
+// may move beat by beat to another by its end; and its pads a voicing, close
+// (within an octave) or open (spread wider), each chord voiced to move as
+// little as it can from the one before, holding the notes they share.
 #pragma once
 
 #include <string>
@@ -32,6 +37,7 @@
 
 namespace score {
 
+// A groove of one bar, or of two that alternate.
 struct Groove {
   const char *kick;
   const char *snare;
@@ -40,12 +46,14 @@ struct Groove {
   int swing = 0;  // ticks by which every second sixteenth of the hats comes late
 };
 
+enum class Voicing { Close, Open };
+
 struct Section {
   const char *name;
   const char *chords;
   const char *lead = nullptr;
   synth::Voice lead_voice = synth::Voice::PulseLead;
-  int lead_volume = -1;            // -1: the instrument's own
+  int lead_volume = -1;            // -1: the piece's
   bool echo = false;               // the lead answered a dotted eighth later, softer
   const char *counter = nullptr;
   synth::Voice counter_voice = synth::Voice::Organ;
@@ -54,9 +62,13 @@ struct Section {
   const char *stabs = nullptr;
   bool pad = false;
   bool swell = false;              // the pad's chords rise from soft
+  Voicing voicing = Voicing::Close;
+  bool suspend = false;            // the pad holds back each triad's third: a fourth that falls to it
   const Groove *groove = nullptr;  // bars 1-3, and bar 4 unless there is a fill
   const Groove *fill = nullptr;    // bar 4
   bool crash = false;              // a cymbal marks the section's start
+  int level = 96;                  // global volume, 0..128 (libmodplug mixes at 32 or more)
+  int level_to = -1;               // ... moving to this by the section's end; -1: it stays
 };
 
 // The instruments a piece plays its parts with.
@@ -74,10 +86,10 @@ struct Piece {
   const char *mood;     // ... and what the piece is meant to feel like
   int tempo;
   int speed;
-  int global_volume;  // the piece's loudness, 0..128 (libmodplug holds the mixing volume at 32 or more)
   int bass_floor;   // lowest note a bass root may take (roots fall in the octave above)
   int arp_floor;    // arpeggio root: lowest note it may take
   int stab_floor;   // stab root: lowest note it may take
+  int lead_volume = -1;  // the lead's volume where a section does not set it; -1: the instrument's own
   Band band;
   std::vector<Section> sections;
   std::vector<int> order;

@@ -2,11 +2,16 @@
 // See score.h for the notation.
 //
 // Each piece has its own key, tempo, chords, band and drum kit:
-//   Music-0, title: D dorian, 100 BPM, a slow swing; flute and bells.
+//   Music-0, title: D dorian, 100 BPM, a slow swing; flute and bells,
+//                   played with brushes.
 //   Music-1, chase: G major, 138 BPM, bouncing; saw lead, brass stabs,
-//                   funk bass; goes up to A major for its last chorus.
+//                   funk bass, a disco kit; goes up to A major for its last
+//                   chorus.
 //   Music-2, dash:  E minor, 152 BPM, galloping; square riffs, chip
-//                   arpeggios, buzzing bass.
+//                   arpeggios, buzzing bass, a rock kit.
+// And each breathes: its intro swells up from quiet, verses sit below the
+// choruses, a breakdown without drums falls right back before a build, and
+// the end fades towards the intro it loops into.
 #include "songs.h"
 
 namespace songs {
@@ -20,33 +25,34 @@ using synth::Voice;
 
 namespace title_parts {
 
-// The hats swing: every second sixteenth comes two ticks late.
+// The hats swing: every second sixteenth comes two ticks late.  Grooves run
+// two bars before they come round.
 const Groove intro = {
-    "x.........x.....",
-    "................",
-    "p.p.p.p.p.p.p.p.",
-    "s.s.s.s.s.s.s.s.",
+    "x.........x.....x.......x.......",
+    "................................",
+    "p.p.p.p.p.p.p.p.p.p.p.p.p.p.p.pp",
+    "s.s.s.s.s.s.s.s.s...s.s.s.s.s...",
     2,
 };
 const Groove beat = {
-    "x.....x...x.....",
-    "....x.......x...",
-    "XpxpXpxpXpxpXpxp",
-    "..s.s.s...s.s.s.",
+    "x.....x...x.....x.....x...x..x..",
+    "....x.......x.......x.......x..g",
+    "XpxpXpxpXpxpXpxpXpxpXpxpXpxpXpxo",
+    "..s.s.s...s.s.s...s.s.s...s.s.ss",
     2,
 };
 const Groove answer_beat = {
-    "x.....x...x..x..",
-    "....x.......x..g",
-    "XpxpXpxpXpxpXpxo",
-    "..s...s...s.s.s.",
+    "x.....x...x..x..x.....x...x.....",
+    "....x.......x..g....x...k...x...",
+    "XpxpXpxpXpxpXpxoXpxpXpxpXpxpXpxp",
+    "..s...s...s.s.s...s...s...s...s.",
     2,
 };
 const Groove lift = {
-    "x.....x.x.....x.",
-    "....x..g....x..d",
-    "XpxxXpxpXpxxXpx.",
-    "s...s...s...s...",
+    "x.....x.x.....x.x.....x...x...x.",
+    "....x..g....x..d....x..g....x.gx",
+    "XpxxXpxpXpxxXpx.XpxxXpxpXpxxXpxo",
+    "s...s...s...s...s...s...s.s.s.s.",
     2,
 };
 const Groove fill = {
@@ -63,18 +69,11 @@ const Groove turnaround = {
     "..........h.m.l.",
     2,
 };
-const Groove hush = {
-    "x...............",
-    "..........k.....",
-    "....p.......p...",
-    "s.......s.......",
-    2,
-};
 const Groove ending = {
-    "x.......x.x.x...",
-    "....x.......X...",
-    "XpxpXpxpXpxpXpxp",
-    "b.......b...b...",
+    "x.......x.x.x...x.......x...x.x.",
+    "....x.......X.......x.......X...",
+    "XpxpXpxpXpxpXpxpXpxpXpxpXpxpXpxo",
+    "b.......b...b...b.......b.b.b...",
     2,
 };
 
@@ -95,41 +94,44 @@ Piece title() {
   return {
       .title = "Zorv Tivorak - Title",
       .key = "D dorian",
-      .mood = "Mysterious and inviting, a slow swing.",
+      .mood = "Mysterious and inviting, a slow swing that wakes, sings, and falls quiet in the bridge.",
       .tempo = 100,
       .speed = 6,
-      .global_volume = 96,
       .bass_floor = 33,
       .arp_floor = 67,
       .stab_floor = 57,
       .band = {.bass = Voice::Bass, .arpeggio = Voice::Bell, .pad = Voice::GlassPad, .stab = Voice::Brass,
-               .kit = {"title", 140, 50, 0.03, 0.14, 0.8, 200, 0.07, 2600, 5000, 0.06, 0.2, 140, 90, 1.1, 101}},
+               .kit = synth::Kit::Brushes},
       .sections = {
           {.name = "intro", .chords = "Dm7 G Dm7 G",
-           .bass = "R...............", .arpeggio = arp, .pad = true, .swell = true, .groove = &intro},
+           .bass = "R...............", .arpeggio = arp, .pad = true, .swell = true,
+           .voicing = score::Voicing::Open, .groove = &intro, .level = 56, .level_to = 76},
           {.name = "theme", .chords = "Dm7 G Fmaj7 C", .lead = theme, .lead_voice = Voice::Flute, .lead_volume = 44,
-           .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true},
+           .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true, .level = 84},
           {.name = "answer", .chords = "Dm7 G Bb A7", .lead = answer, .lead_voice = Voice::Flute, .lead_volume = 44,
-           .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill},
+           .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill, .level = 88},
           {.name = "climb", .chords = "Bbmaj7 Am7 C Dm7",
            .lead = "D6:4 F6:4 A6:6 G6 | E6:4 G6:4 C7:4 B6 G6 | A6:6 G6 E6:4 C6:4 | D6:4 F6 E6 D6:8",
-           .bass = bass, .pad = true, .groove = &lift, .crash = true},
+           .bass = bass, .pad = true, .voicing = score::Voicing::Open, .groove = &lift, .crash = true, .level = 96},
           {.name = "turn", .chords = "Gm7 C Fmaj7 A7",
            .lead = "Bb6:4 A6 G6 F6:4 D6:4 | E6 F6 G6:4 C6:8 | A5 C6 F6:4 E6:4 C6:4 | C#6:4 E6:4 G6:4 A6~:4",
-           .bass = bass, .pad = true, .groove = &lift, .fill = &turnaround},
+           .bass = bass, .pad = true, .groove = &lift, .fill = &turnaround, .level = 100},
+          // The breakdown: the drums stop, the flute sings softly over the pads.
           {.name = "bridge", .chords = "Bbmaj7 Am7 Gm7 Asus4:2 A:2",
            .lead = "F6:8 E6:4 D6:4 | C6:8 E6:8 | D6:8 Bb5:4 G5:4 | D6:8 C#6~:8",
            .lead_voice = Voice::Flute, .lead_volume = 40,
            .bass = "R.......F.......", .arpeggio = "0...2...1...3...", .pad = true, .swell = true,
-           .groove = &hush, .crash = true},
+           .voicing = score::Voicing::Open, .level = 44},
           {.name = "theme again", .chords = "Dm7 G Fmaj7 C", .lead = theme, .lead_voice = Voice::Flute, .lead_volume = 44,
-           .counter = theme_below, .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true},
+           .counter = theme_below, .bass = bass, .arpeggio = arp, .groove = &beat, .crash = true, .level = 88},
           {.name = "answer again", .chords = "Dm7 G Bb A7", .lead = answer, .lead_voice = Voice::Flute, .lead_volume = 44,
-           .counter = answer_below, .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill},
+           .counter = answer_below, .bass = bass, .arpeggio = arp, .groove = &answer_beat, .fill = &fill,
+           .level = 92},
           {.name = "coda", .chords = "Dm7 G Dm7 Asus4:2 A7:2",
            .lead = "A5:3 D6:1 F6:4 E6 D6 C6 D6 | B5:6 G5 A5 B5 D6:4 | F6:4 E6:4 D6:4 A5:4 | D6:8 C#6:8",
            .lead_voice = Voice::PulseLead,
-           .bass = bass, .arpeggio = arp, .pad = true, .groove = &ending, .fill = &turnaround},
+           .bass = bass, .arpeggio = arp, .pad = true, .groove = &ending, .fill = &turnaround, .level = 92,
+           .level_to = 64},
       },
       .order = {0, 1, 2, 3, 4, 5, 6, 7, 8},
   };
@@ -140,16 +142,23 @@ Piece title() {
 namespace chase_parts {
 
 const Groove beat = {
-    "x...x...x...x...",
-    "....c.......c...",
-    "x.o.x.o.x.o.x.o.",
-    "..s...s...s...s.",
+    "x...x...x...x...x...x...x...x.x.",
+    "....c.......c.......c.......c..g",
+    "x.o.x.o.x.o.x.o.x.o.x.o.x.o.xxo.",
+    "..s...s...s...s...s...s...s.s.s.",
+};
+// The first verse holds back: no open hats, no shaker.
+const Groove light = {
+    "x...x...x...x...x...x...x...x..x",
+    "....c.......c.......c.......c...",
+    "p.x.p.x.p.x.p.x.p.x.p.x.p.x.pxx.",
+    "................................",
 };
 const Groove drive = {
-    "x.....x...x.....",
-    "....c..d....c..c",
-    "xxxxxxxxxxxxxxxx",
-    "b.......b...b...",
+    "x.....x...x.....x.....x...x..x..",
+    "....c..d....c..c....c..d....c...",
+    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+    "b.......b...b...b.......b...b.b.",
 };
 const Groove fill = {
     "x...x...x...x.x.",
@@ -158,10 +167,10 @@ const Groove fill = {
     "..s...s.........",
 };
 const Groove skip = {
-    "x..x..x...x..x..",
-    "....c..g....c...",
-    "x.x.o.x.x.x.o.x.",
-    "..s...s...s...s.",
+    "x..x..x...x..x..x..x..x...x.....",
+    "....c..g....c.......c..g....c..g",
+    "x.x.o.x.x.x.o.x.x.x.o.x.x.x.o.o.",
+    "..s...s...s...s...s...s...s...s.",
 };
 const Groove skip_fill = {
     "x..x..x...x.....",
@@ -169,17 +178,11 @@ const Groove skip_fill = {
     "x.x.o.x.x.......",
     "..........h.m.l.",
 };
-const Groove hush = {
-    "................",
-    "................",
-    "................",
-    "s.s.s.s.s.s.s.s.",
-};
 const Groove build = {
-    "x...x...x...x..x",
-    "....x.......x...",
-    "x.x.x.x.x.x.x.x.",
-    "s.s.s.s.s.s.s.s.",
+    "x...x...x...x..xx...x...x...x.xx",
+    "....x.......x.......x.......x.x.",
+    "x.x.x.x.x.x.x.x.x.x.x.x.xxx.x.x.",
+    "s.s.s.s.s.s.s.s.s.s.s.s.s.s.s.s.",
 };
 const Groove roll = {
     "x.x.x.x.x.x.x.x.",
@@ -207,79 +210,88 @@ const char *climb_higher =
 
 Piece chase() {
   using namespace chase_parts;
+  using score::Voicing;
   return {
       .title = "Zorv Tivorak - Chase",
       .key = "G major",
-      .mood = "Bright and bouncing, a chase with a grin; the last chorus a step higher.",
+      .mood = "Bright and bouncing, a chase with a grin that catches its breath once; the last chorus a step higher.",
       .tempo = 138,
       .speed = 6,
-      .global_volume = 96,
       .bass_floor = 33,
       .arp_floor = 67,
       .stab_floor = 60,
       .band = {.bass = Voice::FunkBass, .arpeggio = Voice::Pluck, .pad = Voice::StringPad, .stab = Voice::Brass,
-               .kit = {"chase", 170, 52, 0.03, 0.12, 0.9, 210, 0.07, 1800, 8000, 0.018, 0.11, 170, 110, 1.25, 202}},
+               .kit = synth::Kit::Disco},
       .sections = {
           {.name = "intro", .chords = "G C G D",
-           .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .groove = &beat, .fill = &fill},
+           .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .groove = &beat, .fill = &fill, .level = 36,
+           .level_to = 68},
           {.name = "intro, stabs", .chords = "G C Em D",
            .lead = "r:16 | r:16 | G6:4 F#6:4 E6:4 D6:4 | C6:4 B5:4 A5:4 D6~:4", .lead_voice = Voice::SawLead,
-           .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .stabs = offbeat, .groove = &beat, .fill = &fill},
+           .bass = bounce, .arpeggio = "3.2.1.0.3.2.1.0.", .stabs = offbeat, .groove = &beat, .fill = &fill,
+           .level = 80},
           {.name = "verse", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
-           .bass = bounce, .pad = true, .groove = &beat, .crash = true},
+           .bass = bounce, .pad = true, .groove = &light, .crash = true, .level = 62},
           {.name = "verse end", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
-           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill},
+           .bass = bounce, .pad = true, .groove = &light, .fill = &fill, .level = 66},
           {.name = "climb", .chords = "Em C G D", .lead = climb, .lead_voice = Voice::SawLead,
-           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .crash = true},
+           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .crash = true,
+           .level = 84},
           {.name = "climb higher", .chords = "Em C A7 D", .lead = climb_higher, .lead_voice = Voice::SawLead,
-           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .fill = &fill},
+           .bass = walk, .arpeggio = "0.1.2.0.1.2.0.1.", .stabs = offbeat, .groove = &drive, .fill = &fill,
+           .level = 86, .level_to = 94},
           {.name = "chorus", .chords = "C D Bm Em",
            .lead = "E6:6 D6 C6:4 G5:4 | F#6:6 E6 D6:4 A5:4 | D6:4 F#6:4 B6~:6 A6 | G6:8 E6:4 B5:4",
            .echo = true,
-           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &skip, .crash = true},
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .voicing = Voicing::Open,
+           .groove = &skip, .crash = true, .level = 96},
           {.name = "chorus end", .chords = "C D G G",
            .lead = "E6:6 D6 C6:4 E6:4 | F#6:6 G6 A6:4 F#6:4 | G6:12 D6:4 | B5 D6 G6 B6 G6:4 r:4",
            .echo = true,
-           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .groove = &skip, .fill = &skip_fill},
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .pad = true, .voicing = Voicing::Open,
+           .groove = &skip, .fill = &skip_fill, .level = 96},
           {.name = "solo", .chords = "Am7 D G Em",
            .lead = "A5:1 C6:1 E6:1 G6:1 A6 G6 E6 C6 D6 E6 | F#6:3 E6:1 D6 A5 F#6:4 A6~:4 | "
                    "B6 A6 G6 D6 B5 D6 G6:4 | E6:6 F#6 G6 F#6 E6 B5",
            .lead_voice = Voice::SawLead, .echo = true,
-           .bass = walk, .stabs = offbeat, .groove = &drive, .crash = true},
+           .bass = walk, .stabs = offbeat, .groove = &drive, .crash = true, .level = 88},
           {.name = "solo, higher", .chords = "Am7 D Bm7 E7",
            .lead = "C7:4 B6 A6 G6 E6 A6:4 | F#6 A6 D7:4 C7 A6 F#6:4 | D7:3 B6:1 A6 F#6 D6:4 F#6:4 | "
                    "G#6:4 B6:4 D7:4 E7~:4",
            .lead_voice = Voice::SawLead, .echo = true,
-           .bass = walk, .stabs = offbeat, .groove = &drive, .fill = &skip_fill},
+           .bass = walk, .stabs = offbeat, .groove = &drive, .fill = &skip_fill, .level = 90},
+          // The breakdown: no drums, strings and a quiet organ line.
           {.name = "breakdown", .chords = "Cmaj7 Bm7 Am7 D",
            .lead = "E6:8 G6:8 | F#6:8 D6:8 | E6:8 C6:8 | D6:4 E6:4 F#6:8", .lead_voice = Voice::Organ,
            .lead_volume = 22,
-           .arpeggio = "0...2...1...3...", .pad = true, .swell = true, .groove = &hush},
+           .arpeggio = "0...2...1...3...", .pad = true, .swell = true, .voicing = Voicing::Open, .suspend = true,
+           .level = 52},
           {.name = "build", .chords = "Em D C D",
            .lead = "E6:8 B5:8 | D6:8 A5:8 | C6:8 G5:8 | D6:4 E6:4 F#6:4 A6~:4", .lead_voice = Voice::SawLead,
-           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll},
+           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll, .level = 36,
+           .level_to = 92},
           {.name = "verse, doubled", .chords = "G D Em C", .lead = verse, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | A5:8 F#5:8 | G5:8 B5:8 | G5:8 E5:8",
-           .bass = bounce, .pad = true, .groove = &beat, .crash = true},
+           .bass = bounce, .pad = true, .groove = &beat, .crash = true, .level = 78},
           {.name = "verse end, doubled", .chords = "G D C D", .lead = verse_end, .lead_voice = Voice::SawLead,
            .counter = "B5:8 D6:8 | F#5:8 A5:8 | G5:8 E5:8 | F#5:8 A5:6 r:2",
-           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill},
+           .bass = bounce, .pad = true, .groove = &beat, .fill = &fill, .level = 82},
           {.name = "chorus up", .chords = "D E C#m F#m",
            .lead = "F#6:6 E6 D6:4 A5:4 | G#6:6 F#6 E6:4 B5:4 | E6:4 G#6:4 C#7~:6 B6 | A6:8 F#6:4 C#6:4",
            .lead_voice = Voice::PulseLead, .echo = true,
-           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true, .groove = &skip,
-           .crash = true},
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true,
+           .voicing = Voicing::Open, .groove = &skip, .crash = true, .level = 100},
           {.name = "chorus end up", .chords = "D E A A",
            .lead = "F#6:6 E6 D6:4 F#6:4 | G#6:6 A6 B6:4 G#6:4 | A6:12 E6:4 | C#6 E6 A6 C#7 A6:4 r:4",
            .lead_voice = Voice::PulseLead, .echo = true,
-           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true, .groove = &skip,
-           .fill = &skip_fill},
+           .bass = skip_bass, .arpeggio = "0.2.1.2.0.2.1.2.", .stabs = offbeat, .pad = true,
+           .voicing = Voicing::Open, .groove = &skip, .fill = &skip_fill, .level = 100},
           {.name = "outro", .chords = "A F G D",
            .lead = "A6:4 E6:4 C#6:4 E6:4 | F6:4 C6:4 A5:4 C6:4 | G6:4 D6:4 B5:4 D6:4 | F#6:4 A6:4 D7:6 r:2",
            .lead_voice = Voice::SawLead,
            .counter = "C#6:8 E6:8 | C6:8 A5:8 | B5:8 D6:8 | A5:8 F#5:8",
-           .bass = walk, .arpeggio = "3.2.1.0.3.2.1.0.", .pad = true, .groove = &drive, .fill = &fill,
-           .crash = true},
+           .bass = walk, .arpeggio = "3.2.1.0.3.2.1.0.", .pad = true, .groove = &drive,
+           .fill = &fill, .crash = true, .level = 92, .level_to = 36},
       },
       .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 6, 7, 14, 15, 16},
   };
@@ -290,16 +302,16 @@ Piece chase() {
 namespace dash_parts {
 
 const Groove beat = {
-    "x.x...x.x.x...x.",
-    "....X.......X...",
-    "xxxxxxxxxxxxxxxx",
-    "b...b...b...b...",
+    "x.x...x.x.x...x.x.x...x.x.x.x.x.",
+    "....X.......X.......X.......X..g",
+    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxo",
+    "b...b...b...b...b...b...b.b.b...",
 };
 const Groove open = {
-    "x...x...x...x...",
-    "....X.......X...",
-    "x.xxx.xxx.xxx.xo",
-    "..s...s...s...s.",
+    "x...x...x...x...x...x...x.x.x...",
+    "....X.......X.......X.......X.g.",
+    "x.xxx.xxx.xxx.xox.xxx.xxx.xxx.xo",
+    "..s...s...s...s...s...s...s.s.s.",
 };
 const Groove fill = {
     "x.x...x.x.......",
@@ -308,10 +320,10 @@ const Groove fill = {
     "........h.m.l.l.",
 };
 const Groove halftime = {
-    "x.........x.....",
-    "........X.....g.",
-    "..x...x...x...x.",
-    "s.s.s.s.s.s.s.s.",
+    "x.........x.....x.......x.x.....",
+    "........X.....g.........X.......",
+    "..x...x...x...x...x...x...x.x.x.",
+    "s.s.s.s.s.s.s.s.s.s.s.s.s.s.ss.s",
 };
 const Groove halftime_fill = {
     "x.........x.x...",
@@ -319,17 +331,11 @@ const Groove halftime_fill = {
     "..x...x...x.....",
     "s.s.s.s.....h.l.",
 };
-const Groove hush = {
-    "................",
-    "................",
-    "....p.......p...",
-    "................",
-};
 const Groove build = {
-    "x...x...x...x...",
-    "r.......r.......",
-    "x.x.x.x.x.x.x.x.",
-    "s.s.s.s.s.s.s.s.",
+    "x...x...x...x...x...x...x...x.x.",
+    "r.......r.......r...r...r...r...",
+    "x.x.x.x.x.x.x.x.x.x.x.x.x.x.xxxx",
+    "s.s.s.s.s.s.s.s.ssssssssssssssss",
 };
 const Groove roll = {
     "x...x...x...x.x.",
@@ -338,10 +344,10 @@ const Groove roll = {
     "............m.l.",
 };
 const Groove climax = {
-    "x.x.x.x.x.x.x.x.",
-    "....X..d....X..d",
-    "xxxxxxxxxxxxxxxo",
-    "b.b.b.b.b.b.b.b.",
+    "x.x.x.x.x.x.x.x.x.x.x.x.x.xxx.x.",
+    "....X..d....X..d....X..d....X.gX",
+    "xxxxxxxxxxxxxxxoxxxxxxxxxxxxxxxo",
+    "b.b.b.b.b.b.b.b.b.b.b.b.bbb.b.b.",
 };
 
 const char *gallop = "RR.RR.RORR.RR.RO";
@@ -360,74 +366,83 @@ const char *chorus_end = "G6:6 E6 C6:4 E6:4 | F#6:6 A6 D7:4 C7:4 | B6:12 A6:4 | 
 
 Piece dash() {
   using namespace dash_parts;
+  using score::Voicing;
   return {
       .title = "Zorv Tivorak - Dash",
       .key = "E minor",
-      .mood = "Urgent and driving, a gallop against the clock.",
+      .mood = "Urgent and driving, a gallop against the clock, with one held breath before the last run.",
       .tempo = 152,
       .speed = 6,
-      .global_volume = 84,
       .bass_floor = 28,
       .arp_floor = 64,
       .stab_floor = 57,
+      // The leads sit a little back, out of the way of the shot.
+      .lead_volume = 50,
       .band = {.bass = Voice::SynthBass, .arpeggio = Voice::Chip, .pad = Voice::Pad, .stab = Voice::SquareLead,
-               .kit = {"dash", 190, 48, 0.025, 0.11, 1.0, 240, 0.08, 2200, 9000, 0.014, 0.09, 190, 120, 1.45, 303}},
+               .kit = synth::Kit::Rock},
       .sections = {
           {.name = "intro", .chords = "Em Em C D", .bass = gallop, .arpeggio = "0120120120120120",
-           .stabs = "x.......x.......", .groove = &beat, .fill = &fill},
+           .stabs = "x.......x.......", .groove = &beat, .fill = &fill, .level = 40, .level_to = 72},
           {.name = "riff", .chords = "Em C D B", .lead = riff, .lead_voice = Voice::SquareLead,
-           .bass = gallop, .groove = &beat, .crash = true},
+           .bass = gallop, .groove = &beat, .crash = true, .level = 76},
           {.name = "riff end", .chords = "Em C Am B7", .lead = riff_end, .lead_voice = Voice::SquareLead,
-           .bass = gallop, .groove = &beat, .fill = &fill},
+           .bass = gallop, .groove = &beat, .fill = &fill, .level = 78},
           {.name = "rise", .chords = "Am Em C B",
            .lead = "A6:4 C7 A6 E6:4 C6:4 | B5 E6 G6 B6 G6:4 E6:4 | C7:4 B6 A6 G6:4 E6:4 | F#6:4 D#6:4 B5:4 r:4",
-           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .crash = true},
+           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .crash = true, .level = 80},
           {.name = "rise end", .chords = "Am Em F B7",
            .lead = "A6:4 C7 E7 C7:4 A6:4 | G6:4 B6 G6 E6:8 | F6 A6 C7:4 F7:4 E7 C7 | D#7:6 B6 A6 F#6 D#6:4",
-           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .fill = &fill},
+           .lead_voice = Voice::SawLead, .bass = gallop, .pad = true, .groove = &open, .fill = &fill, .level = 82,
+           .level_to = 88},
           {.name = "chorus", .chords = "C D Em G", .lead = chorus, .lead_voice = Voice::SawLead, .echo = true,
-           .bass = gallop, .stabs = stabs, .groove = &beat, .crash = true},
+           .bass = gallop, .stabs = stabs, .groove = &beat, .crash = true, .level = 88},
           {.name = "chorus end", .chords = "C D B B", .lead = chorus_end, .lead_voice = Voice::SawLead, .echo = true,
-           .bass = gallop, .stabs = stabs, .groove = &beat, .fill = &fill},
+           .bass = gallop, .stabs = stabs, .groove = &beat, .fill = &fill, .level = 88},
           {.name = "calm", .chords = "G D Am Em",
            .lead = "B6:6 A6 G6:4 D6:4 | F#6:6 E6 D6:4 A5:4 | C6:4 E6:4 A6~:6 G6 | E6:8 B5:8",
            .lead_voice = Voice::PulseLead,
-           .bass = "R..R..R.R..R..R.", .arpeggio = "0120120120120120", .pad = true, .groove = &halftime,
-           .fill = &halftime_fill, .crash = true},
+           .bass = "R..R..R.R..R..R.", .arpeggio = "0120120120120120", .pad = true, .voicing = Voicing::Open,
+           .groove = &halftime, .fill = &halftime_fill, .crash = true, .level = 60},
+          // The breakdown: the drums drop out; pads and an organ hold still.
           {.name = "breakdown", .chords = "Em Cmaj7 Em Cmaj7",
            .lead = "E6:8 B5:8 | G6:8 E6:8 | F#6:8 B5:8 | G6:4 F#6:4 E6:4 D6:4", .lead_voice = Voice::Organ,
            .lead_volume = 30,
-           .arpeggio = "0.1.2.1.0.1.2.1.", .pad = true, .swell = true, .groove = &hush},
+           .arpeggio = "0.1.2.1.0.1.2.1.", .pad = true, .swell = true, .voicing = Voicing::Open, .suspend = true,
+           .level = 48},
           {.name = "build", .chords = "Am B C D",
            .lead = "A5:4 C6:4 E6:4 A6:4 | B5:4 D#6:4 F#6:4 B6:4 | C6:4 E6:4 G6:4 C7:4 | D6 F#6 A6 D7 F#7:8",
            .lead_voice = Voice::SquareLead,
-           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll},
+           .bass = "R...R...R...R...", .stabs = "x...x...x...x...", .groove = &build, .fill = &roll, .level = 44,
+           .level_to = 84},
           {.name = "riff again", .chords = "Em C D B", .lead = riff, .lead_voice = Voice::SquareLead,
            .counter = "E5:8 G5:8 | C5:8 E5:8 | D5:8 F#5:8 | D#5:8 B4:8",
-           .bass = gallop, .groove = &beat, .crash = true},
+           .bass = gallop, .groove = &beat, .crash = true, .level = 80},
           {.name = "riff end again", .chords = "Em C Am B7", .lead = riff_end, .lead_voice = Voice::SquareLead,
            .counter = "E5:8 G5:8 | C5:8 E5:8 | A4:8 C5:8 | B4:8 D#5:8",
-           .bass = gallop, .groove = &beat, .fill = &fill},
+           .bass = gallop, .groove = &beat, .fill = &fill, .level = 82},
           {.name = "bridge", .chords = "F G Am B",
            .lead = "A6:4 C7:4 F7:8 | G6:4 B6:4 D7:8 | C7:4 A6:4 E6:8 | D#6:4 F#6:4 A6:4 B6~:4",
            .lead_voice = Voice::SquareLead, .echo = true,
-           .bass = "R.R.R.R.R.R.R.O.", .arpeggio = "0120120120120120", .pad = true, .groove = &open, .crash = true},
+           .bass = "R.R.R.R.R.R.R.O.", .arpeggio = "0120120120120120", .pad = true, .groove = &open, .crash = true,
+           .level = 82},
           {.name = "bridge, climbing", .chords = "F G Am B7",
            .lead = "F6 A6 C7 A6 F6 A6 C7 F7 | G6 B6 D7 B6 G6 B6 D7 G7 | E7:4 C7:4 A6:4 E6:4 | D#6 F#6 A6 B6 D#7:8",
            .lead_voice = Voice::SquareLead, .echo = true,
            .bass = "R.R.R.R.R.R.R.O.", .arpeggio = "0120120120120120", .pad = true, .groove = &open,
-           .fill = &fill},
+           .fill = &fill, .level = 84, .level_to = 88},
           {.name = "chorus again", .chords = "C D Em G", .lead = chorus, .lead_voice = Voice::SawLead, .echo = true,
            .counter = "E5:8 G5:8 | F#5:8 A5:8 | G5:8 B5:8 | B5:8 D6:8",
-           .bass = gallop, .stabs = stabs, .pad = true, .groove = &climax, .crash = true},
+           .bass = gallop, .stabs = stabs, .pad = true, .voicing = Voicing::Open, .groove = &climax, .crash = true,
+           .level = 90},
           {.name = "chorus end again", .chords = "C D B B", .lead = chorus_end, .lead_voice = Voice::SawLead,
            .echo = true, .counter = "E5:8 G5:8 | F#5:8 A5:8 | F#5:8 D#5:8 | B4:8 D#5:6 r:2",
-           .bass = gallop, .stabs = stabs, .pad = true, .groove = &climax, .fill = &fill},
+           .bass = gallop, .stabs = stabs, .pad = true, .voicing = Voicing::Open, .groove = &climax, .fill = &fill,
+           .level = 90},
           {.name = "outro", .chords = "Em D C B",
            .lead = "E7:4 B6:4 G6:4 E6:4 | D7:4 A6:4 F#6:4 D6:4 | C7:4 G6:4 E6:4 C6:4 | B6:4 F#6:4 D#6:4 B5:4",
            .lead_voice = Voice::SquareLead,
-           .bass = gallop, .arpeggio = "0120120120120120", .pad = true, .groove = &climax, .fill = &roll,
-           .crash = true},
+           .bass = gallop, .arpeggio = "0120120120120120", .pad = true, .voicing = Voicing::Open, .groove = &climax,
+           .fill = &roll, .crash = true, .level = 86, .level_to = 56},
       },
       .order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 3, 4, 14, 15, 16},
   };

@@ -1,8 +1,11 @@
 // Tonal voices are additive: each loop holds a whole number of cycles of a
 // few slightly detuned oscillators, each a sum of harmonics kept below the
 // output's Nyquist limit over the notes the voice plays, so the loop is
-// seamless and the tone does not alias.  Drums are one-shot samples.
+// seamless and the tone does not alias.  Drums are one-shot samples, made in
+// kits.cpp.
 #include "synth.h"
+
+#include "wave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +17,10 @@
 namespace synth {
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int PERIOD = 128;          // frames per cycle in a tonal sample
 constexpr int LOOP_CYCLES = 128;     // cycles of the centre oscillator per loop
 constexpr double MIDDLE_C = 261.6255653;  // what note C-5 sounds as
-constexpr int DRUM_RATE = 44100;
 constexpr int SPLIT_NOTE = 72;       // C-6: from here up the voice uses its duller sample
-
-using Wave = std::vector<double>;
-
-std::vector<int16_t> to_pcm(const Wave &w, double peak = 0.9) {
-  double top = 0.0;
-  for (double x : w) top = std::max(top, std::fabs(x));
-  std::vector<int16_t> pcm;
-  pcm.reserve(w.size());
-  for (double x : w) pcm.push_back(static_cast<int16_t>(std::lround(top > 0 ? x / top * peak * 32767 : 0)));
-  return pcm;
-}
 
 // --- Tonal voices ---------------------------------------------------------
 
@@ -176,182 +166,10 @@ int add_tone(it::Module &m, Voice v) {
   return static_cast<int>(m.instruments.size());
 }
 
-// --- Drums ------------------------------------------------------------------
-
-class Noise {  // xorshift: the same noise on every run
- public:
-  explicit Noise(uint32_t seed) : s_(seed) {}
-  double next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return static_cast<double>(s_) / 2147483648.0 - 1.0;
-  }
-
- private:
-  uint32_t s_;
-};
-
-class LowPass {
- public:
-  explicit LowPass(double hz) : a_(1.0 - std::exp(-2.0 * PI * hz / DRUM_RATE)) {}
-  double operator()(double x) { return y_ += a_ * (x - y_); }
-
- private:
-  double a_, y_ = 0.0;
-};
-
-class HighPass {  // two poles: steep enough to leave only the sizzle of a cymbal
- public:
-  explicit HighPass(double hz) : a_(hz), b_(hz) {}
-  double operator()(double x) {
-    double y = x - a_(x);
-    return y - b_(y);
-  }
-
- private:
-  LowPass a_, b_;
-};
-
-// Six detuned square waves: the metallic ring under hats, crash and block.
-double metal(double t, double scale) {
-  const double freqs[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
-  double x = 0.0;
-  for (double f : freqs) x += std::sin(2.0 * PI * f * 1.7 * scale * t) > 0 ? 1.0 : -1.0;
-  return x / 6.0;
-}
-
-Wave render(double seconds, const std::function<double(double)> &f) {
-  Wave w(static_cast<size_t>(seconds * DRUM_RATE));
-  for (size_t i = 0; i < w.size(); i++) w[i] = f(static_cast<double>(i) / DRUM_RATE);
-  // A short fade at the end so a cut-off tail cannot click.
-  size_t fade = std::min<size_t>(w.size(), DRUM_RATE / 100);
-  for (size_t i = 0; i < fade; i++) w[w.size() - 1 - i] *= static_cast<double>(i) / fade;
-  return w;
-}
-
-// A sine whose frequency glides exponentially from f0 towards f1.
-struct Sweep {
-  double f0, f1, tau, phase = 0.0;
-  double operator()(double t) {
-    double f = f1 + (f0 - f1) * std::exp(-t / tau);
-    phase += 2.0 * PI * f / DRUM_RATE;
-    return std::sin(phase);
-  }
-};
-
-Wave drum_wave(Voice v, const Kit &k) {
-  Noise n(k.seed + static_cast<uint32_t>(v));
-  switch (v) {
-    case Voice::Kick: {
-      // The body falls from its strike pitch; the beater's click (a snap of
-      // bright noise and a very fast chirp) is what small speakers play.
-      Sweep body{k.kick_high, k.kick_low, k.kick_sweep};
-      Sweep chirp{4000, 600, 0.004};
-      HighPass bright(1500);
-      return render(k.kick_decay * 2.6, [&](double t) {
-        double click = bright(n.next()) * std::exp(-t / 0.004) + 0.8 * chirp(t) * std::exp(-t / 0.005);
-        return body(t) * std::exp(-t / k.kick_decay) * std::min(1.0, t / 0.0004) + k.kick_click * click;
-      });
-    }
-    case Voice::Snare: {
-      Sweep head{k.snare_tone, k.snare_tone * 0.78, 0.02};
-      HighPass hp(k.snare_colour);
-      LowPass lp(11000);
-      return render(k.snare_decay * 3.6, [&](double t) {
-        return 0.7 * head(t) * std::exp(-t / 0.035) + lp(hp(n.next())) * 1.6 * std::exp(-t / k.snare_decay);
-      });
-    }
-    case Voice::Clap: {
-      HighPass hp(k.snare_colour * 0.75);
-      LowPass lp(5000);
-      return render(0.26, [&](double t) {
-        double e = std::exp(-t / 0.07) * 0.6;
-        for (double at : {0.0, 0.011, 0.022})
-          if (t >= at) e += std::exp(-(t - at) / 0.004);
-        return lp(hp(n.next())) * e;
-      });
-    }
-    case Voice::Rim: {
-      HighPass hp(2000);
-      Sweep ring{1800, 1700, 0.01};
-      return render(0.08, [&](double t) {
-        return ring(t) * std::exp(-t / 0.007) + 0.6 * hp(n.next()) * std::exp(-t / 0.002);
-      });
-    }
-    case Voice::HatClosed: {
-      HighPass hp(k.hat_colour);
-      return render(k.hat_decay * 4.5, [&](double t) {
-        return hp(0.6 * n.next() + 0.5 * metal(t, k.metal)) * std::exp(-t / k.hat_decay);
-      });
-    }
-    case Voice::HatOpen: {
-      HighPass hp(k.hat_colour * 0.93);
-      return render(k.open_decay * 3.3, [&](double t) {
-        return hp(0.6 * n.next() + 0.5 * metal(t, k.metal)) * std::exp(-t / k.open_decay);
-      });
-    }
-    case Voice::Tom: {
-      Sweep body{k.tom_high, k.tom_low, 0.06};
-      LowPass lp(2500);
-      return render(0.42, [&](double t) {
-        return body(t) * std::exp(-t / 0.16) + 0.3 * lp(n.next()) * std::exp(-t / 0.02);
-      });
-    }
-    case Voice::Crash: {
-      HighPass hp(3500);
-      return render(1.4, [&](double t) {
-        double attack = std::min(1.0, t / 0.002);
-        return hp(0.7 * n.next() + 0.4 * metal(t, k.metal)) * attack * std::exp(-t / 0.42);
-      });
-    }
-    case Voice::Shaker: {
-      HighPass hp(5000);
-      LowPass lp(14000);
-      return render(0.12, [&](double t) {
-        return lp(hp(n.next())) * std::min(1.0, t / 0.008) * std::exp(-t / 0.03);
-      });
-    }
-    case Voice::Block: {
-      // Two hollow tones a little more than a fifth apart: a cowbell.
-      HighPass hp(400);
-      double a = 0, b = 0;
-      return render(0.3, [&](double t) {
-        a += 2.0 * PI * 560.0 * k.metal / DRUM_RATE;
-        b += 2.0 * PI * 840.0 * k.metal / DRUM_RATE;
-        double x = (std::sin(a) > 0 ? 1.0 : -1.0) + (std::sin(b) > 0 ? 1.0 : -1.0);
-        return hp(x) * (0.6 * std::exp(-t / 0.012) + 0.4 * std::exp(-t / 0.07));
-      });
-    }
-    default:
-      throw std::logic_error("not a drum");
-  }
-}
-
-const char *drum_name(Voice v) {
-  switch (v) {
-    case Voice::Kick: return "kick";
-    case Voice::Snare: return "snare";
-    case Voice::Clap: return "clap";
-    case Voice::Rim: return "rim";
-    case Voice::HatClosed: return "closed hat";
-    case Voice::HatOpen: return "open hat";
-    case Voice::Tom: return "tom";
-    case Voice::Crash: return "crash";
-    case Voice::Shaker: return "shaker";
-    case Voice::Block: return "cowbell";
-    default: throw std::logic_error("not a drum");
-  }
-}
-
-int add_drum(it::Module &m, Voice v, const Kit &kit) {
-  it::Sample s;
-  s.name = std::string(kit.name) + " " + drum_name(v);
-  s.data = to_pcm(drum_wave(v, kit));
-  s.c5speed = DRUM_RATE;
-  m.samples.push_back(s);
+int add_drum(it::Module &m, Voice v, Kit kit) {
+  m.samples.push_back(drum_sample(v, kit));
   it::Instrument ins;
-  ins.name = s.name;
+  ins.name = m.samples.back().name;
   // A new hit in the same channel cuts the last: a closed hat chokes the
   // open one, as on a real kit.
   ins.new_note = it::NewNote::Cut;
@@ -364,6 +182,6 @@ int add_drum(it::Module &m, Voice v, const Kit &kit) {
 
 bool is_drum(Voice v) { return v >= Voice::Kick; }
 
-int add_voice(it::Module &m, Voice v, const Kit &kit) { return is_drum(v) ? add_drum(m, v, kit) : add_tone(m, v); }
+int add_voice(it::Module &m, Voice v, Kit kit) { return is_drum(v) ? add_drum(m, v, kit) : add_tone(m, v); }
 
 }  // namespace synth

@@ -1,6 +1,7 @@
 // The instruments the three pieces are played with, synthesised here: a
 // range of band-limited tone colours for melody, harmony and bass, and for
-// each piece a drum kit of its own, made from noise and swept sine waves.
+// each piece a drum kit of its own, made from noise, filters, swept sine
+// waves and metallic partials.
 #pragma once
 
 #include <cstdint>
@@ -41,28 +42,20 @@ enum class Voice {
 
 bool is_drum(Voice v);
 
-// How a piece's drums sound.  Times in seconds, frequencies in Hz.
-struct Kit {
-  const char *name;     // prefixed to the drum samples' names
-  double kick_high;     // the kick's pitch at the strike
-  double kick_low;      // ... and where it settles
-  double kick_sweep;    // how fast it falls
-  double kick_decay;
-  double kick_click;    // loudness of the beater's click against the body
-  double snare_tone;    // pitch of the snare's head
-  double snare_decay;   // of its wires
-  double snare_colour;  // the wires' noise is high-passed here
-  double hat_colour;    // the hats' noise is high-passed here
-  double hat_decay;
-  double open_decay;
-  double tom_high, tom_low;  // a tom's pitch glide at C-5
-  double metal;         // scales the metallic ring under hats, crash and block
-  uint32_t seed;        // for the noise: each kit its own
+// A piece's drum kit.  Each builds every drum its own way (kits.cpp).
+enum class Kit {
+  Brushes,  // soft and dry: brushes, felt beater, a ride's wash, an egg shaker
+  Disco,    // bright and tight: a booming kick, a snapping snare, syndrums, a splash
+  Rock,     // hard and trashy: a driving kick, a big snare, a china, a jingle shaker
 };
 
 // Adds the voice's samples and instrument to the module; returns the
 // instrument's number as patterns use it (1-based).  Drums are made with the
 // kit.
-int add_voice(it::Module &m, Voice v, const Kit &kit);
+int add_voice(it::Module &m, Voice v, Kit kit);
+
+// A drum of a kit as a one-shot sample at 44100 Hz, named after the kit and
+// the drum ("brushes crash"); throws for a drum the kit does not have.
+it::Sample drum_sample(Voice v, Kit kit);
 
 }  // namespace synth

@@ -1,4 +1,4 @@
-// sfxgen <out-dir>: synthesises the game's seven sound effects and writes them
+// sfxgen <out-dir>: synthesises the game's eight sound effects and writes them
 // as mono 16-bit PCM WAV files (22050 Hz) into <out-dir> (the game reads them
 // from data/, so the usual call is `sfxgen data`).
 //
@@ -140,29 +140,33 @@ void finish(Wave &w, double fade_in, double fade_out, double loudness_db) {
 }
 
 // The loudness every effect is made to; the time-out, which ends a try, a
-// little louder.
+// little louder, and so the shot.
 constexpr double LOUDNESS = -9.0;
 constexpr double LOUDER = -8.0;
+// The shot, which must cut through the loudest moments of the level music.
+constexpr double SHOT_LOUDNESS = -8.0;
 
 // --- The effects ----------------------------------------------------------
 
 // Acorn fired: a quick, dry "pew" that falls away, with a breath of air at
-// its start.  Kept in the middle of the range and short, as it is heard
-// often.
+// its start.  Heard more often than anything else, so it is short, and it
+// keeps to one octave (about 750 to 1400 Hz) where it can be heard over the
+// level music; only its fading end drops below.
 Wave shoot() {
   Wave w(frames(0.15));
   Osc osc;
   Noise noise(0x5eed01);
   HighPass hiss(2500);
-  LowPass soften(2600);
+  LowPass soften(2000);
   for (size_t i = 0; i < w.size(); i++) {
     double t = static_cast<double>(i) / RATE;
-    double body = std::min(1.0, t / 0.004) * (t < 0.07 ? 1.0 : decay(t - 0.07, 0.03));
-    double tone = osc.soft_square(glide(1250, 330, t, 0.13), 2.5) * body;
-    double air = hiss(noise.next()) * decay(t, 0.006);
-    w[i] = saturate(soften(0.9 * tone) + 0.45 * air, 1.2);
+    double body = std::min(1.0, t / 0.004) * (t < 0.075 ? 1.0 : decay(t - 0.075, 0.022));
+    double freq = t < 0.09 ? glide(1380, 780, t, 0.09) : glide(780, 420, t - 0.09, 0.06);
+    double tone = osc.soft_square(freq, 1.4) * body;
+    double air = hiss(noise.next()) * decay(t, 0.005);
+    w[i] = saturate(soften(tone) + 0.3 * air, 1.2);
   }
-  finish(w, 0.002, 0.02, LOUDNESS);
+  finish(w, 0.002, 0.02, SHOT_LOUDNESS);
   return w;
 }
 
@@ -301,6 +305,54 @@ Wave tick() {
   return w;
 }
 
+// Wreck: the train leaves its track and piles up - a heavy thump, the crunch
+// of crumpling metal, a struck-plate clang ringing over it, and scraps of
+// metal clattering down after.  Noise where the time-out is a tune, so that
+// the two ends of a try are not mistaken for each other.
+Wave wreck() {
+  struct Partial { double freq, gain, tau; };
+  // A steel plate: inharmonic partials, the higher ones dying first.
+  const Partial plate[] = {{487, 0.55, 0.20}, {1123, 0.7, 0.16}, {1609, 0.55, 0.12},
+                           {2257, 0.5, 0.09}, {2903, 0.35, 0.07}, {3671, 0.25, 0.05}};
+  // Scraps landing: when, and how high each rings.
+  struct Scrap { double at, freq; };
+  const Scrap scraps[] = {{0.19, 3120}, {0.27, 2480}, {0.34, 3560}, {0.43, 2790}, {0.55, 3310}};
+  Wave w(frames(0.80));
+  Osc thump;
+  Osc ring[std::size(plate)];
+  Osc tink[std::size(scraps)];
+  Noise noise(0x5eed08);
+  LowPass crunch_lp(4200), body_lp(900);
+  HighPass crunch_hp(700);
+  double grain = 0.0;
+  for (size_t i = 0; i < w.size(); i++) {
+    double t = static_cast<double>(i) / RATE;
+    double n = noise.next();
+    // The thump: a low sine that drops as the train hits the ground.
+    double low = thump.sine(glide(150, 45, t, 0.09)) * decay(t, 0.07) * std::min(1.0, t / 0.002);
+    // Crumpling: noise chopped into grains that come thick at first, then
+    // thin out; each grain starts hard and dies in a few milliseconds.
+    double density = 0.35 * decay(t, 0.12) + 0.02;
+    if (std::fabs(noise.next()) < density * 0.08) grain = 1.0;
+    grain *= 0.9965;
+    double crunch = crunch_hp(crunch_lp(n)) * (0.5 * decay(t, 0.05) + grain * decay(t, 0.25));
+    double body = body_lp(n) * decay(t, 0.03);
+    double clang = 0.0;
+    for (size_t k = 0; k < std::size(plate); k++)
+      clang += plate[k].gain * ring[k].sine(plate[k].freq * (1.0 + 0.003 * std::sin(2.0 * PI * 5.0 * t))) *
+               decay(t, plate[k].tau);
+    double clatter = 0.0;
+    for (size_t k = 0; k < std::size(scraps); k++) {
+      double local = t - scraps[k].at;
+      if (local < 0) continue;
+      clatter += tink[k].sine(scraps[k].freq) * decay(local, 0.025) * (1.0 - 0.12 * static_cast<double>(k));
+    }
+    w[i] = saturate(0.9 * low + 0.8 * body + 1.1 * crunch + 0.45 * clang + 0.3 * clatter, 3.0);
+  }
+  finish(w, 0.001, 0.06, LOUDNESS);
+  return w;
+}
+
 struct Effect {
   const char *file;
   Wave (*make)();
@@ -309,7 +361,7 @@ struct Effect {
 // In the index order the game plays them by.
 const Effect effects[] = {
     {"Sshoot.wav", shoot},     {"Skill.wav", kill}, {"Sdis.wav", vanish}, {"Stele.wav", teleport},
-    {"Stime.wav", timeout},    {"Srefl.wav", reflect}, {"Stick.wav", tick},
+    {"Stime.wav", timeout},    {"Srefl.wav", reflect}, {"Stick.wav", tick}, {"Swreck.wav", wreck},
 };
 
 void put16(std::string &out, unsigned v) {

@@ -5,5 +5,5 @@ add_test(NAME sfxgen_reproduces_data
     -DTOOL=$<TARGET_FILE:sfxgen>
     -DOUT=${CMAKE_BINARY_DIR}/sfxgen-check
     -DREF=${CMAKE_SOURCE_DIR}/data
-    "-DFILES=Sshoot.wav;Skill.wav;Sdis.wav;Stele.wav;Stime.wav;Srefl.wav;Stick.wav"
+    "-DFILES=Sshoot.wav;Skill.wav;Sdis.wav;Stele.wav;Stime.wav;Srefl.wav;Stick.wav;Swreck.wav"
     -P ${CMAKE_SOURCE_DIR}/tools/sfxgen/regenerate.cmake)
