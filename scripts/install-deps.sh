@@ -3,9 +3,14 @@
 # that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
+# Xlib and its RandR and Xinerama extensions: the game talks to the window
+# manager and reads the monitors itself.
+build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev
+            libx11-dev libxrandr-dev libxinerama-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3 openbox
            libxmp-dev libopenmpt-dev)
+# Monitors laid out on the virtual screen (xrandr --setmonitor).
+test_pkgs+=(x11-xserver-utils)
 # The install and package checks: a window manager as on a desktop, the
 # validators of the desktop entry, the metainfo and the man page, and what
 # cpack needs for a .deb (dpkg-shlibdeps).
