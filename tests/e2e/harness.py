@@ -564,8 +564,9 @@ class XConnection:
         try:
             if fmt.value == 8:
                 value = ctypes.string_at(data, n.value)
-            elif fmt.value == 32:  # Xlib hands 32-bit items over as C longs
-                value = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value])
+            elif fmt.value == 32:  # Xlib hands 32-bit items over as (signed) C longs
+                value = [v & 0xFFFFFFFF
+                         for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value]]
             else:
                 value = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ushort))[:n.value])
         finally:
@@ -990,8 +991,12 @@ class Game:
         """Moves the pointer onto the game's picture.  With no window manager
         the keyboard follows the pointer until something takes the focus."""
         place = self.wait_for_picture()
-        self._run("xdotool", "mousemove", "--sync", str(place[0] + place.scale * FRAME_W // 2),
-                  str(place[1] + place.scale * FRAME_H // 2))
+        x, y = place[0] + place.scale * FRAME_W // 2, place[1] + place.scale * FRAME_H // 2
+        # --sync waits for a motion, and there is none where the pointer is
+        # already (the library's full screen puts it in the middle).
+        at = self._run("xdotool", "getmouselocation", "--shell").stdout.split()
+        if ("X=%d" % x, "Y=%d" % y) != tuple(at[:2]):
+            self._run("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def focus_elsewhere(self):
         """Another program takes the keyboard focus: the game is switched out.
