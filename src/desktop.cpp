@@ -66,19 +66,25 @@ static std::vector<Window> game_windows() {
   return w;
 }
 
+// The windows already named: the managed window lives as long as the
+// library, the library's full-screen window is made anew each time.
+static Window named_wm_window = None, named_fs_window = None;
+
 void desktop_name_windows() {
   // The library keeps these for the class hint it sets on every change of
   // display.
   xwin_set_window_name(DESKTOP_INSTANCE, DESKTOP_CLASS);
   if (!dpy) return;
+  std::vector<Window> unnamed;
+  for (Window w : game_windows())
+    if (w != named_wm_window && w != named_fs_window) unnamed.push_back(w);
+  named_wm_window = _xwin.wm_window;
+  named_fs_window = _xwin.fs_window;
   const Atom utf8 = atom("UTF8_STRING"), net_name = atom("_NET_WM_NAME"),
              net_icon = atom("_NET_WM_ICON");
-  char instance[64], klass[64];
-  strncpy(instance, DESKTOP_INSTANCE, sizeof instance - 1);
-  strncpy(klass, DESKTOP_CLASS, sizeof klass - 1);
-  instance[sizeof instance - 1] = klass[sizeof klass - 1] = '\0';
-  XClassHint hint{instance, klass};
-  for (Window w : game_windows()) {
+  std::string instance = DESKTOP_INSTANCE, klass = DESKTOP_CLASS;  // Xlib wants them writable
+  XClassHint hint{instance.data(), klass.data()};
+  for (Window w : unnamed) {
     XSetClassHint(dpy, w, &hint);
     XStoreName(dpy, w, DESKTOP_NAME);
     XChangeProperty(dpy, w, net_name, utf8, 8, PropModeReplace,
@@ -248,4 +254,8 @@ bool desktop_has_focus() {
   return is_game_window(focus);
 }
 
-void desktop_take_in_events() { _xwin_handle_input(); }
+void desktop_take_in_events() {
+  // Each call handles at most 50 events; a change of display brings some
+  // tens (the window's maps, configures, exposures and properties).
+  for (int i = 0; i < 8; i++) _xwin_handle_input();
+}

@@ -229,6 +229,8 @@ class WindowIconTest(unittest.TestCase):
                     game.key_with("alt", "Return")
                 wait_until(lambda: covers_screen(game) == (kind == "full screen"), harness.WAIT,
                            kind)
+                # The game names a new window before it draws into it.
+                wait_until(lambda: len(game.frame().colors()) > 1, harness.WAIT, "a picture")
                 self.check_names_and_icons(game, "%dx%d %s" % (size + (kind,)))
             game.close_window()
             self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 0, game.stderr_text())
