@@ -884,6 +884,11 @@ class Game:
         with self._x() as x:
             return picture_places(x.viewable_windows(), self.screen_size, self.monitors)
 
+    def full_screen(self):
+        """Whether a window of the game's covers the whole screen."""
+        with self._x() as x:
+            return any((w, h) == self.screen_size for _, _, _, w, h in x.viewable_windows())
+
     def wait_for_picture(self, timeout=WAIT):
         """The Place of the game's picture on the root once it is on view:
         (x, y) of its top-left corner, and .scale."""

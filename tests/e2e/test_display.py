@@ -24,12 +24,6 @@ from test_title import title_reference  # noqa: E402
 EXIT_TIMEOUT = 20
 
 
-def full_screen(game):
-    """Whether a window covers the whole screen."""
-    with game._x() as x:
-        return any((w, h) == game.screen_size for _, _, _, w, h in x.viewable_windows())
-
-
 class DisplayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -44,7 +38,7 @@ class DisplayTest(unittest.TestCase):
     def assert_title_at(self, game, kind, scale, place=None):
         """The title on the screen, enlarged scale times, in a window or full
         screen (kind); full screen: centred (or at place), black all round."""
-        wait_until(lambda: full_screen(game) == (kind == "full screen"), harness.WAIT, kind)
+        wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT, kind)
 
         def shown():
             found = game.picture_windows()

@@ -32,11 +32,6 @@ SETTLE = 1.0
 EXIT_TIMEOUT = 20
 
 
-def covers_screen(game):
-    with game._x() as x:
-        return any((w, h) == game.screen_size for _, _, _, w, h in x.viewable_windows())
-
-
 class FullScreenTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -73,7 +68,7 @@ class FullScreenTest(unittest.TestCase):
         if window is None:  # no window manager: the keyboard follows the pointer
             game.point_at_picture()
         game.key_with("alt", "Return", hold=0.3)
-        wait_until(lambda: covers_screen(game) == (kind == "full screen"), harness.WAIT, kind)
+        wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT, kind)
         if window is not None:
             want = {"_NET_WM_STATE_FULLSCREEN"} if kind == "full screen" else set()
             wait_until(lambda: self.wm_state(game, window)[0] & {"_NET_WM_STATE_FULLSCREEN"}

@@ -30,11 +30,6 @@ EXIT_TIMEOUT = 20
 REPORTS = ("AddressSanitizer", "runtime error", "Assertion", "LeakSanitizer")
 
 
-def covers_screen(game):
-    with game._x() as x:
-        return any((w, h) == game.screen_size for _, _, _, w, h in x.viewable_windows())
-
-
 def bring_about(game, moment, rng):
     """Gets the game to the moment; for Alt+Enter, sends the keys and returns
     while the display may still be changing."""
@@ -48,13 +43,13 @@ def bring_about(game, moment, rng):
             wait_until(lambda: harness.pause_overlay_shown(game.frame()), harness.WAIT, "pause")
     elif moment in ("full screen", "during Alt+Enter"):
         game.point_at_picture()
-        full = covers_screen(game)
+        full = game.full_screen()
         # Alt stays down until the game has looked at it (see Game.key_with).
         game._run("xdotool", "keydown", "alt", "key", "Return")
         if moment == "during Alt+Enter":
             time.sleep(rng.uniform(0, 0.15))
             return
-        wait_until(lambda: covers_screen(game) != full, harness.WAIT, "the other display")
+        wait_until(lambda: game.full_screen() != full, harness.WAIT, "the other display")
         game._run("xdotool", "keyup", "alt")
     time.sleep(rng.uniform(0, 0.5))  # anywhere in the moment
 

@@ -154,22 +154,22 @@ def read_xpm(path):
                   for y, row in enumerate(rows) for x in range(w)}
 
 
-def read_net_icons(path):
-    """{size: [0xAARRGGBB, ...]} of the _NET_WM_ICON list icongen made."""
-    with open(path) as f:
-        items = [int(v, 0) for line in f if not line.startswith("//")
-                 for v in line.replace(",", " ").split()]
+def split_icons(items):
+    """{(width, height): [0xAARRGGBB, ...]} of a _NET_WM_ICON list: width,
+    height and pixels of each icon in turn."""
     icons, i = {}, 0
-    while i < len(items):
+    while i + 2 <= len(items):
         w, h = items[i], items[i + 1]
         icons[(w, h)] = items[i + 2:i + 2 + w * h]
         i += 2 + w * h
     return icons
 
 
-def covers_screen(game):
-    with game._x() as x:
-        return any((w, h) == game.screen_size for _, _, _, w, h in x.viewable_windows())
+def read_net_icons(path):
+    """The _NET_WM_ICON list icongen made, as split_icons gives it."""
+    with open(path) as f:
+        return split_icons([int(v, 0) for line in f if not line.startswith("//")
+                            for v in line.replace(",", " ").split()])
 
 
 def startup_wm_class():
@@ -204,11 +204,7 @@ class WindowIconTest(unittest.TestCase):
         self.assertEqual(klass, b"Zorv-tivorak", what)
         self.assertEqual(name, ("UTF8_STRING", TITLE.encode()), what)
         self.assertIsNotNone(icon, "%s: no _NET_WM_ICON" % what)
-        got, items, i = {}, icon[1], 0
-        while i + 2 <= len(items):
-            w, h = items[i], items[i + 1]
-            got[(w, h)] = items[i + 2:i + 2 + w * h]
-            i += 2 + w * h
+        got = split_icons(icon[1])
         self.assertEqual(sorted(got), [(16, 16), (32, 32), (48, 48), (64, 64)], what)
         self.assertTrue(got == read_net_icons(NET_ICONS), "%s: icon pixels differ" % what)
         self.assertTrue(any(p >> 24 for p in got[(32, 32)]), "%s: a blank 32 px icon" % what)
@@ -227,7 +223,7 @@ class WindowIconTest(unittest.TestCase):
                 if n:
                     game.point_at_picture()
                     game.key_with("alt", "Return")
-                wait_until(lambda: covers_screen(game) == (kind == "full screen"), harness.WAIT,
+                wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT,
                            kind)
                 # The game names a new window before it draws into it.
                 wait_until(lambda: len(game.frame().colors()) > 1, harness.WAIT, "a picture")
