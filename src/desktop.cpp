@@ -41,18 +41,19 @@ bool desktop_display_opens() {
   return true;
 }
 
-void desktop_open() {
-  if (dpy) return;
-  dpy = XOpenDisplay(nullptr);
-  if (!dpy) return;
-  root = DefaultRootWindow(dpy);
-  library_error_handler = XSetErrorHandler(on_x_error);
-}
-
-void desktop_close() {
-  if (!dpy) return;
-  XCloseDisplay(dpy);
-  dpy = nullptr;
+// This module's connection, opened on first use (the game library is up by
+// then); null without an X server.
+static Display *connection() {
+  static bool tried;
+  if (!tried) {
+    tried = true;
+    dpy = XOpenDisplay(nullptr);
+    if (dpy) {
+      root = DefaultRootWindow(dpy);
+      library_error_handler = XSetErrorHandler(on_x_error);
+    }
+  }
+  return dpy;
 }
 
 static Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
@@ -74,7 +75,7 @@ void desktop_name_windows() {
   // The library keeps these for the class hint it sets on every change of
   // display.
   xwin_set_window_name(DESKTOP_INSTANCE, DESKTOP_CLASS);
-  if (!dpy) return;
+  if (!connection()) return;
   std::vector<Window> unnamed;
   for (Window w : game_windows())
     if (w != named_wm_window && w != named_fs_window) unnamed.push_back(w);
@@ -116,7 +117,7 @@ static std::vector<unsigned long> long_property(Window w, Atom name, Atom type) 
 }
 
 bool desktop_wm_full_screen() {
-  if (!dpy) return false;
+  if (!connection()) return false;
   // A window manager that runs names a check window on the root, and the
   // check window names itself; one that has ended may leave the root's
   // property behind.
@@ -159,21 +160,21 @@ static std::vector<monitor_rec> xinerama_monitors() {
 }
 
 std::vector<monitor_rec> desktop_monitors() {
-  if (!dpy) return {};
+  if (!connection()) return {};
   std::vector<monitor_rec> found = randr_monitors();
   if (found.empty()) found = xinerama_monitors();
   return found;
 }
 
 monitor_area desktop_area() {
-  if (!dpy) return {};
+  if (!connection()) return {};
   const int s = DefaultScreen(dpy);
   return {0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
 }
 
 monitor_area desktop_pointer() {
   monitor_area at{0, 0, 1, 1};
-  if (!dpy) return at;
+  if (!connection()) return at;
   Window r = None, child = None;
   int wx = 0, wy = 0;
   unsigned int mask = 0;
@@ -183,7 +184,7 @@ monitor_area desktop_pointer() {
 
 monitor_area desktop_window_area() {
   monitor_area a;
-  if (!dpy || _xwin.wm_window == None) return a;
+  if (!connection() || _xwin.wm_window == None) return a;
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(dpy, _xwin.wm_window, &attrs)) return a;
   Window child = None;
@@ -194,7 +195,7 @@ monitor_area desktop_window_area() {
 }
 
 void desktop_place_window(int x, int y) {
-  if (!dpy || _xwin.wm_window == None) return;
+  if (!connection() || _xwin.wm_window == None) return;
   // Told that the position is meant and that it is the window's own
   // corner, a window manager puts the window there instead of placing it
   // where it likes and the frame's corner at the place.
@@ -214,14 +215,14 @@ void desktop_place_window(int x, int y) {
 }
 
 void desktop_preplace_window(int x, int y) {
-  if (!dpy || _xwin.wm_window == None) return;
+  if (!connection() || _xwin.wm_window == None) return;
   XWindowAttributes attrs;
   if (XGetWindowAttributes(dpy, _xwin.wm_window, &attrs) && attrs.map_state == IsUnmapped)
     desktop_place_window(x, y);
 }
 
 void desktop_ask_full_screen(bool on) {
-  if (!dpy || _xwin.wm_window == None) return;
+  if (!connection() || _xwin.wm_window == None) return;
   XEvent e;
   memset(&e, 0, sizeof e);
   e.xclient.type = ClientMessage;
@@ -233,25 +234,6 @@ void desktop_ask_full_screen(bool on) {
   e.xclient.data.l[3] = 1;  // asked by an application
   XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XSync(dpy, False);
-}
-
-static bool is_game_window(Window w) {
-  return w != None && (w == _xwin.wm_window || w == _xwin.window || w == _xwin.fs_window);
-}
-
-bool desktop_has_focus() {
-  if (!dpy) return true;
-  Window focus = None;
-  int revert = 0;
-  XGetInputFocus(dpy, &focus, &revert);
-  if (focus == PointerRoot) {
-    Window r = None, child = None;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    XQueryPointer(dpy, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
-    focus = child;
-  }
-  return is_game_window(focus);
 }
 
 void desktop_take_in_events() {

@@ -1,7 +1,9 @@
 // The game's window on an X desktop: its name, class and icon, what it asks
-// of the window manager, the monitors, the pointer and the keyboard focus.
+// of the window manager, the monitors and the pointer.
 // The game library opens the window; this module talks to the X server
-// about it on a connection of its own.
+// about it on a connection of its own, opened when first needed.  Without
+// an X server the calls do nothing and report no monitors, no window
+// manager and no window.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -25,12 +27,6 @@ extern size_t desktop_icon_size;
 // set), and whether an X server answers there.
 std::string desktop_display_name();
 bool desktop_display_opens();
-
-// Opens this module's connection to the X server, once the game library is
-// up; without it the other calls do nothing and report no monitors, no
-// window manager and no window.
-void desktop_open();
-void desktop_close();
 
 // Names the game's windows (WM_CLASS, _NET_WM_NAME in UTF-8, _NET_WM_ICON):
 // the library's managed window and, when it shows its own full screen, that
@@ -60,10 +56,6 @@ void desktop_preplace_window(int x, int y);
 // Asks the window manager to show the managed window full screen on the
 // monitor it is on, or to end that.
 void desktop_ask_full_screen(bool on);
-
-// Whether the game's windows have the keyboard focus (or the pointer is on
-// them when the focus follows the pointer).
-bool desktop_has_focus();
 
 // Has the game library handle, now and on this thread, what the X server has
 // sent it so far.

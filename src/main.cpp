@@ -139,10 +139,8 @@ static display_plan plan_for(int card, bool wm_full) {
 // (and on a desktop too small or of unknown size) a display of the frame's
 // own size does, with its three ways of presenting.
 static bool enlarged(const display_plan &p, bool wm_full) {
-  const monitor_area screen_area{0, 0, p.window.w, p.window.h};
   const monitor_area &a = p.picture;
-  const bool fits = p.window.w > 0 && a.x >= 0 && a.y >= 0 && a.x + a.w <= screen_area.w &&
-                    a.y + a.h <= screen_area.h;
+  const bool fits = a.x >= 0 && a.y >= 0 && a.x + a.w <= p.window.w && a.y + a.h <= p.window.h;
   if (!fits) return false;
   if (p.kind == display_kind::WINDOW) return p.scale > 1;
   return p.scale > 1 || wm_full || !(p.monitor == p.window);
@@ -350,7 +348,6 @@ int game_main() {
   catch_quit_signals();
   set_window_title(DESKTOP_NAME);
   set_close_button_callback(on_close_button);
-  desktop_open();
   desktop_name_windows();  // before the window manager first sees the window
   setup_graphics(GFX_AUTODETECT);
   if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
