@@ -313,14 +313,16 @@ class VirtualScreen:
             _end_process_group(self.process)
             self.process = None
 
-    def set_monitors(self, monitors):
+    def set_monitors(self, monitors, primary=None):
         """Divides the screen into monitors [(x, y, w, h)], as RandR lists
-        them (and Xinerama with it): the first takes the screen's output."""
+        them (and Xinerama with it): the first takes the screen's output.
+        primary: the index of the one RandR names primary, if any."""
         env = dict(os.environ, DISPLAY=self.display)
         for i, (x, y, w, h) in enumerate(monitors):
             # Any size in millimetres will do; about 96 dots an inch.
             geometry = "%d/%dx%d/%d+%d+%d" % (w, w * 254 // 960, h, h * 254 // 960, x, y)
-            r = subprocess.run(["xrandr", "--setmonitor", "monitor%d" % i, geometry,
+            name = ("*" if i == primary else "") + "monitor%d" % i
+            r = subprocess.run(["xrandr", "--setmonitor", name, geometry,
                                 "screen" if i == 0 else "none"], env=env, capture_output=True,
                                text=True, timeout=COMMAND_TIMEOUT)
             if r.returncode != 0:
@@ -675,14 +677,15 @@ class Game:
     game starts until it stops; the full-screen display, which must take the
     pointer, cannot be set up then, and the game has to make do with a window.
 
-    monitors=[(x, y, w, h), ...]: the screen divided into these monitors.
+    monitors=[(x, y, w, h), ...]: the screen divided into these monitors;
+    primary_monitor: the index of the one named primary.
     pointer=(x, y): where the pointer is when the game starts.
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
                  binary=None, source_dir=None, pointer_taken=False,
                  screen_size=(SCREEN_W, SCREEN_H), window_manager=False, monitors=(),
-                 pointer=None):
+                 primary_monitor=None, pointer=None):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -694,6 +697,7 @@ class Game:
         self.screen_size = tuple(screen_size)
         self.window_manager = window_manager
         self.monitors = [tuple(m) for m in monitors]
+        self.primary_monitor = primary_monitor
         self.pointer = pointer
         self._window_manager = None
         self._pointer_holder = None
@@ -738,7 +742,7 @@ class Game:
                 self.screen = VirtualScreen(*self.screen_size)
                 env["DISPLAY"] = self.screen.start()
                 if self.monitors:
-                    self.screen.set_monitors(self.monitors)
+                    self.screen.set_monitors(self.monitors, self.primary_monitor)
                 if self.window_manager:
                     self._window_manager = start_window_manager(env["DISPLAY"], env)
                 if self.pointer_taken:

@@ -2,8 +2,8 @@
 side by side, stacked, and of different sizes; with openbox and without a
 window manager.
 
-The game opens on the monitor under the pointer, in a window sized for that
-monitor and centred on it.  Alt+Enter goes full screen on that monitor: the
+The game opens on the monitor under the pointer (or the one named primary),
+in a window sized for that monitor and centred on it.  Alt+Enter goes full screen on that monitor: the
 picture enlarged by the largest whole number that fits it, centred on it,
 black all round; with openbox the full-screen window is that monitor's size
 and place.  Alt+Enter again: the window back where it was.  Nothing of the
@@ -74,17 +74,20 @@ class MonitorsTest(unittest.TestCase):
                     return wx, wy, ww, wh
         return None
 
-    def check_layout(self, name, window_manager):
+    def check_layout(self, name, window_manager, primary=None):
+        """primary: the index of the monitor named primary; the pointer is
+        then on the other one."""
         size, monitors, on, k_window, k_full = LAYOUTS[name]
-        monitor = monitors[on]
-        mx, my, mw, mh = monitor
+        mx, my, mw, mh = monitors[on if primary is None else 1 - primary]
         pointer = (mx + mw // 3, my + mh // 3)
-        game = Game(screen_size=size, monitors=monitors, pointer=pointer,
-                    window_manager=window_manager)
+        monitor = monitors[on if primary is None else primary]
+        game = Game(screen_size=size, monitors=monitors, primary_monitor=primary,
+                    pointer=pointer, window_manager=window_manager)
         self.addCleanup(game.stop)
         started = time.monotonic()
         game.start()
-        what = "%s, %s" % (name, "openbox" if window_manager else "no window manager")
+        what = "%s, %s%s" % (name, "openbox" if window_manager else "no window manager",
+                             "" if primary is None else ", monitor %d primary" % primary)
 
         window_place = centred(monitor, k_window)
         self.title_at(game, window_place, what + ", window")
@@ -107,6 +110,9 @@ class MonitorsTest(unittest.TestCase):
         for window_manager in (True, False):
             with self.subTest(window_manager=window_manager):
                 self.check_layout("side by side", window_manager)
+
+    def test_the_primary_monitor_before_the_pointer(self):
+        self.check_layout("side by side", True, primary=0)
 
     def test_stacked(self):
         for window_manager in (True, False):
