@@ -12,11 +12,14 @@
   realgame.py phases [--runs N]
       The steps of the start-up, each timed (startup_phases), N times (default
       10), with the median of each step.
+  realgame.py pad [benchmark options]
+      Runs zorv_bench_pad (reading the gamepad through the library's joystick
+      driver, with the tests' fake pad) under a virtual X server.
   realgame.py memory [--seconds S]
       Peak resident memory (VmHWM) of a game that shows the title, then plays
       a level for S seconds (default 30) with keys pressed now and then.
   realgame.py all
-      All three, start-up with and without sound.
+      All of them, start-up with and without sound.
 
 The sound device is ALSA writing to a file (an .asoundrc in a scratch HOME);
 "--sound off" gives the game no sound device, so it runs silent.
@@ -37,6 +40,7 @@ GAME = os.path.join(BUILD, "zorv-tivorak")
 STARTWATCH = os.path.join(BUILD, "startwatch")
 WINDOW_BENCH = os.path.join(BUILD, "zorv_bench_window")
 PHASES = os.path.join(BUILD, "startup_phases")
+PAD_BENCH = os.path.join(BUILD, "zorv_bench_pad")
 
 ASOUNDRC = """pcm.!default {{
   type plug
@@ -210,15 +214,23 @@ def window(args, screens):
     return status
 
 
+def pad(args):
+    s = Session(sound=False)
+    try:
+        return subprocess.run([PAD_BENCH] + args, env=s.env).returncode
+    finally:
+        s.close()
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("what", choices=["startup", "phases", "window", "memory", "all"])
+    p.add_argument("what", choices=["startup", "phases", "window", "pad", "memory", "all"])
     p.add_argument("--runs", type=int, default=10)
     p.add_argument("--sound", choices=["on", "off"], default="on")
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--screens", default="800x600,1280x1024,1920x1440")
     args, rest = p.parse_known_args()
-    for exe in (GAME, STARTWATCH, WINDOW_BENCH, PHASES):
+    for exe in (GAME, STARTWATCH, WINDOW_BENCH, PHASES, PAD_BENCH):
         if not os.path.exists(exe):
             sys.exit(f"{exe} is missing: build the bench targets first (see docs/performance.md)")
     if args.what == "startup":
@@ -227,6 +239,8 @@ def main():
         phases(args.runs, args.sound == "on")
     elif args.what == "window":
         sys.exit(window(rest, args.screens))
+    elif args.what == "pad":
+        sys.exit(pad(rest))
     elif args.what == "memory":
         memory(args.seconds)
     else:
@@ -234,6 +248,7 @@ def main():
         startup(args.runs, False)
         phases(args.runs, True)
         window(rest, args.screens)
+        pad(rest)
         memory(args.seconds)
 
 

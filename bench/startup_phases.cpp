@@ -12,6 +12,7 @@
 #include "draw.h"
 #include "game.h"
 #include "main.h"
+#include "pad.h"
 #include "sound.h"
 
 namespace {
@@ -52,6 +53,8 @@ int main() {
   step("set_window_title, setup_graphics");
   install_keyboard();
   step("install_keyboard");
+  pad_init();
+  step(num_joysticks ? "pad_init (a pad)" : "pad_init (no pad)");
   set_display_switch_mode(SWITCH_BACKGROUND);
   timer = get_timer();
   step("display switch mode, timer");

@@ -7,14 +7,17 @@ set -euo pipefail
 # manager and reads the monitors itself.
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev
             libx11-dev libxrandr-dev libxinerama-dev)
+# cpack finds a .deb's dependencies with dpkg-shlibdeps, and makes no package
+# without it.
+build_pkgs+=(dpkg-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3 openbox
            libxmp-dev libopenmpt-dev)
 # Monitors laid out on the virtual screen (xrandr --setmonitor).
 test_pkgs+=(x11-xserver-utils)
 # The install and package checks: a window manager as on a desktop, the
-# validators of the desktop entry, the metainfo and the man page, and what
-# cpack needs for a .deb (dpkg-shlibdeps).
-test_pkgs+=(openbox desktop-file-utils appstream groff-base dpkg-dev)
+# validators of the desktop entry, the metainfo and the man page, Debian's
+# package and hardening checks, and the REUSE licence check.
+test_pkgs+=(openbox desktop-file-utils appstream groff-base lintian devscripts reuse)
 bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
 fuzz_pkgs=(clang libclang-rt-dev)
 

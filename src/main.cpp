@@ -18,6 +18,7 @@
 #include "enlarge.h"
 #include "game.h"
 #include "monitor.h"
+#include "pad.h"
 #include "sound.h"
 
 #ifdef NDEBUG
@@ -271,8 +272,10 @@ static void counting_pass() {
   update_counter(timer);
   int n = read_counter(timer);
   while (n > 0) {
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+      pad_poll();
       if (game_run_logic_frame()) newframe = 1;
+    }
     update_counter(timer);
     n = read_counter(timer);
   }
@@ -285,6 +288,7 @@ static bool paused_loop() {
   sound_stop();
   for (;;) {
     if (close_requested) return false;
+    pad_poll();
     if (!keypressed()) {
       rest(5);  // nothing to do until a key comes; leave the processor to others
       continue;
@@ -351,6 +355,7 @@ int game_main() {
   desktop_name_windows();  // before the window manager first sees the window
   setup_graphics(GFX_AUTODETECT);
   if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
+  pad_init();
   if (set_display_switch_mode(SWITCH_BACKGROUND) == -1) set_display_switch_mode(SWITCH_BACKAMNESIA);
   // What the X server has already said about the new display is taken in
   // before the pause callback is in place: under X the library's full

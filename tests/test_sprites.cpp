@@ -229,6 +229,58 @@ TEST(ColourContrast, WcagRatios) {
   EXPECT_DOUBLE_EQ(delta_e00_index(4, 4), 0);
 }
 
+// The old green acorn (2) against the orange fur (42), as the review measured
+// it: far apart with normal vision, nearly merged without green or red cones.
+TEST(ColourVision, OldAcornAgainstFurAsMeasuredInTheReview) {
+  EXPECT_NEAR(delta_e00_index(2, 42), 57.4, 0.05);
+  EXPECT_NEAR(delta_e00_index(2, 42, Vision::deuteranopia), 10.7, 0.05);
+  EXPECT_NEAR(delta_e00_index(2, 42, Vision::protanopia), 3.1, 0.05);
+}
+
+// Dichromats lose the red-green axis only: greys look the same to them, and
+// blue stays far from yellow.  A protanope, without the red-sensitive cones,
+// sees red darker than a deuteranope does.
+TEST(ColourVision, SimulationKeepsGreysAndTheBlueYellowAxis) {
+  const Rgb greys[] = {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}};
+  for (Vision v : {Vision::deuteranopia, Vision::protanopia}) {
+    SCOPED_TRACE(v == Vision::deuteranopia ? "deuteranopia" : "protanopia");
+    for (const Rgb &g : greys) {
+      EXPECT_LT(delta_e00(lab(g, v), lab(g)), 0.01) << int(g.r);
+      EXPECT_EQ(seen(g, v).r, g.r);
+      EXPECT_EQ(seen(g, v).b, g.b);
+    }
+    EXPECT_GT(delta_e00_index(1, 44, v), 50);  // blue, yellow
+    EXPECT_LT(delta_e00_index(40, 48, v), delta_e00_index(40, 48) / 2);  // red, green
+  }
+  EXPECT_LT(lab({255, 0, 0}, Vision::protanopia).l, lab({255, 0, 0}, Vision::deuteranopia).l - 10);
+}
+
+// The picture of a simulated colour is the colour the figures measure, to
+// within the rounding to 8 bits; red turns an olive with no blue in it.
+TEST(ColourVision, SeenColourMatchesTheMeasuredOne) {
+  for (Vision v : {Vision::normal, Vision::deuteranopia, Vision::protanopia})
+    for (int index : {1, 2, 4, 7, 9, 12, 40, 42, 44, 74, 120}) {
+      SCOPED_TRACE(::testing::Message() << "index " << index << " vision " << int(v));
+      EXPECT_LT(delta_e00(lab(seen(palette_rgb(index), v)), lab(palette_rgb(index), v)), 0.5);
+    }
+  const Rgb red = seen({255, 0, 0}, Vision::deuteranopia);
+  EXPECT_NEAR(red.r, red.g, 25);
+  EXPECT_EQ(red.b, 0);
+  EXPECT_EQ(seen({255, 0, 0}, Vision::normal).r, 255);
+}
+
+// The main colour is the commonest but the outline, the lowest index among
+// equals; the front-view colours are those one count has and the other lacks.
+TEST(ColourCounts, CommonestAndColoursNotIn) {
+  EXPECT_EQ(commonest({{OUTLINE, 100}, {42, 30}, {6, 30}, {2, 5}}), 6);
+  EXPECT_EQ(commonest({{OUTLINE, 100}, {42, 31}, {6, 30}}), 42);
+  EXPECT_EQ(commonest({{OUTLINE, 100}}), 0);
+  EXPECT_EQ(commonest({}), 0);
+  EXPECT_EQ(colours_not_in({{15, 8}, {91, 20}, {42, 50}}, {{42, 1}, {6, 3}}),
+            (std::map<int, int>{{15, 8}, {91, 20}}));
+  EXPECT_TRUE(colours_not_in({{42, 5}}, {{42, 9}}).empty());
+}
+
 class SpriteFigures : public ::testing::Test {
  protected:
   void SetUp() override { pixels::init_library(); }

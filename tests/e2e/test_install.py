@@ -6,7 +6,11 @@ metainfo and the man page pass their validators.  Installed under a prefix
 of its own, the launcher starts the game in the player's folder under
 $XDG_DATA_HOME (by default ~/.local/share), with a link to the installed
 data; log.txt grows there and is never cut.  A launcher that cannot make
-that folder says so and exits with status 1.
+that folder says so and exits with status 1, as it does for a data that is
+neither a folder nor a link to one, in a message box too when there is a
+display.  Two first starts at once both start the game and write nothing
+into the installed data; the folders the launcher makes are the player's
+alone; --help and --version are answered and any other argument refused.
 
 The launcher names the installed game by its final path, so the game is
 started from a plain install into a temporary prefix; the staged install
@@ -15,6 +19,7 @@ shows that the staging folder leaks into no installed file.
 
 import gzip
 import os
+import re
 import shutil
 import stat
 import struct
@@ -33,6 +38,10 @@ BUILD = os.environ.get("ZORV_BUILD_DIR") or os.path.join(SOURCE, "build")
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXIT_TIMEOUT = 20
 LAUNCHER_TIMEOUT = 60  # for a launcher run with no display: it ends at once
+USAGE = "usage: zorv-tivorak [--help | --version]"
+# The old launcher lost about half of such pairs; twenty pairs all passing
+# by luck would be one chance in a million.
+RACING_PAIRS = 20
 
 
 def run(args, **kwargs):
@@ -53,6 +62,39 @@ def install(prefix, destdir=None):
 def shipped_data():
     """The names of the files in data/ that the game reads."""
     return sorted(n for n in os.listdir(os.path.join(SOURCE, "data")) if n != "README.md")
+
+
+def packaged_version():
+    """The newest version of the changelog, the one the package carries."""
+    with open(os.path.join(SOURCE, "packaging", "changelog")) as f:
+        return re.match(r"zorv-tivorak \(([^)]+)\)", f.read()).group(1)
+
+
+def tree(folder):
+    """Every path under folder, with what it is: a link's target, or the
+    kind of file."""
+    found = {}
+    for top, dirs, names in os.walk(folder):
+        for name in dirs + names:
+            path = os.path.join(top, name)
+            found[os.path.relpath(path, folder)] = (
+                "-> " + os.readlink(path) if os.path.islink(path)
+                else "folder" if os.path.isdir(path) else "file")
+    return found
+
+
+def parse_paragraph(text):
+    """One paragraph of a Debian control-style file: its fields, with the
+    continuation lines of each joined by newlines and unindented."""
+    fields = {}
+    name = None
+    for line in text.splitlines():
+        if line.startswith((" ", "\t")):
+            fields[name] += "\n" + line.strip()
+        else:
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+    return fields
 
 
 def png_size(path):
@@ -90,7 +132,8 @@ class StagedInstallTest(unittest.TestCase):
     def test_every_file_is_in_its_place(self):
         executables = ["games/zorv-tivorak", "lib/games/zorv-tivorak/zorv-tivorak"]
         files = (["share/applications/zorv-tivorak.desktop", self.metainfo(),
-                  "share/man/man6/zorv-tivorak.6.gz", "share/doc/zorv-tivorak/changelog.gz"]
+                  "share/man/man6/zorv-tivorak.6.gz", "share/doc/zorv-tivorak/changelog.gz",
+                  "share/doc/zorv-tivorak/copyright", "share/lintian/overrides/zorv-tivorak"]
                  + ["share/icons/hicolor/%dx%d/apps/zorv-tivorak.png" % (n, n) for n in ICON_SIZES])
         for name in executables:
             mode = os.stat(self.path(name)).st_mode
@@ -152,6 +195,31 @@ class StagedInstallTest(unittest.TestCase):
         r = run(["appstreamcli", "validate-tree", "--no-net", self.stage])
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
+    def test_copyright_is_machine_readable_and_names_the_licence(self):
+        with open(self.path("share/doc/zorv-tivorak/copyright")) as f:
+            paragraphs = [parse_paragraph(p) for p in f.read().split("\n\n") if p.strip()]
+        header, *rest = paragraphs
+        self.assertEqual(header["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(header["Upstream-Name"], "Zorv Tivorak")
+        files = [p for p in rest if "Files" in p]
+        licences = {p["License"].split("\n")[0]: p["License"] for p in rest if "Files" not in p}
+        self.assertEqual(files[0]["Files"], "*")
+        for p in files:
+            self.assertEqual(p["Copyright"], "2026 The Zorv Tivorak developers")
+            self.assertEqual(p["License"], "MIT")
+        # The licence's terms follow in full: those of LICENSE, word for word.
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            terms = f.read()
+        terms = terms[terms.index("Permission is hereby granted"):].split()
+        self.assertEqual([w for w in licences["MIT"].split()[1:] if w != "."], terms)
+
+    def test_metainfo_names_the_licences(self):
+        with open(self.path(self.metainfo())) as f:
+            text = f.read()
+        self.assertIn("<project_license>MIT</project_license>", text)
+        self.assertIn("<metadata_license>MIT</metadata_license>", text)
+
     def test_man_page_is_well_formed(self):
         with gzip.open(self.path("share/man/man6/zorv-tivorak.6.gz"), "rb") as f:
             source = f.read()
@@ -160,8 +228,8 @@ class StagedInstallTest(unittest.TestCase):
         self.assertEqual((r.returncode, r.stderr.decode()), (0, ""))
         text = source.decode()
         self.assertIn(".TH ZORV-TIVORAK 6 ", text)
-        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "EXIT STATUS",
-                        "ENVIRONMENT", "SEE ALSO"):
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "FILES",
+                        "EXIT STATUS", "ENVIRONMENT", "COPYRIGHT", "SEE ALSO"):
             self.assertIn("\n.SH %s\n" % section, text)
 
 
@@ -252,9 +320,7 @@ class LauncherTest(unittest.TestCase):
         self.assertTrue(second.startswith(first), "the log of the first start was changed")
         self.assertEqual(len(logcheck.levels(logcheck.parse(second, segments))), 2)
 
-    def launch_without_display(self, env):
-        """Runs the launcher where the game cannot open a window; returns
-        (status, stderr)."""
+    def environment(self, env):
         full = dict(os.environ)
         full.pop("DISPLAY", None)
         full.pop("XDG_DATA_HOME", None)
@@ -262,9 +328,21 @@ class LauncherTest(unittest.TestCase):
         full.update(env)
         for name in [n for n, v in full.items() if v is None]:
             del full[name]
-        r = subprocess.run([self.launcher], env=full, capture_output=True, text=True,
-                           timeout=LAUNCHER_TIMEOUT, cwd=self.tmp)
-        return r.returncode, r.stderr
+        return full
+
+    def launch_without_display(self, env, args=(), output=False):
+        """Runs the launcher where the game cannot open a window; returns
+        (status, stderr), or (status, stdout, stderr) with output=True."""
+        r = subprocess.run([self.launcher, *args], env=self.environment(env),
+                           capture_output=True, text=True, timeout=LAUNCHER_TIMEOUT, cwd=self.tmp)
+        return (r.returncode, r.stdout, r.stderr) if output else (r.returncode, r.stderr)
+
+    def assert_game_started(self, status, err):
+        """The launcher got as far as starting the game, which then ended for
+        want of a display; the launcher itself said nothing."""
+        self.assertEqual(status, 1, err)
+        self.assertIn("Zorv Tivorak:", err)
+        self.assertNotIn("zorv-tivorak:", err)
 
     def test_a_folder_that_cannot_be_made_is_reported(self):
         in_the_way = os.path.join(self.folder("blocked"), "a-file")
@@ -299,6 +377,116 @@ class LauncherTest(unittest.TestCase):
         # The game itself was started there, and ended for want of a display.
         self.assertEqual(status, 1)
         self.assertIn("Zorv Tivorak:", err)
+
+    def test_first_starts_at_the_same_moment_both_start_the_game(self):
+        older = self.folder("older-install")
+        os.mkdir(os.path.join(older, "data"))
+        cases = [("first start", None),
+                 ("a link to an older install", os.path.join(older, "data"))]
+        installed = tree(self.data)
+        for what, old_link in cases:
+            with self.subTest(what):
+                for _ in range(RACING_PAIRS):
+                    xdg = self.folder("xdg")
+                    workdir = os.path.join(xdg, "zorv-tivorak")
+                    if old_link:
+                        os.mkdir(workdir)
+                        os.symlink(old_link, os.path.join(workdir, "data"))
+                    env = self.environment({"XDG_DATA_HOME": xdg})
+                    pair = [subprocess.Popen([self.launcher], env=env, cwd=self.tmp, text=True,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                            for _ in range(2)]
+                    for p in pair:
+                        _, err = p.communicate(timeout=LAUNCHER_TIMEOUT)
+                        self.assert_game_started(p.returncode, err)
+                    # One link to the installed data, and nothing else: no
+                    # link made inside what the old link pointed to, no
+                    # temporary link left behind.
+                    self.assertEqual(tree(workdir), {"data": "-> " + self.data})
+                    self.assertEqual(tree(self.data), installed)
+                    self.assertEqual(tree(older), {"data": "folder"})
+
+    def test_a_data_that_is_not_a_folder_is_refused(self):
+        def regular_file(path):
+            with open(path, "w") as f:
+                f.write("not the game's data\n")
+
+        for what, make in [("a file", regular_file), ("a named pipe", os.mkfifo)]:
+            with self.subTest(what):
+                xdg = self.folder("xdg")
+                os.makedirs(os.path.join(xdg, "zorv-tivorak"))
+                path = os.path.join(xdg, "zorv-tivorak", "data")
+                make(path)
+                before = os.lstat(path)
+                status, err = self.launch_without_display({"XDG_DATA_HOME": xdg})
+                self.assertEqual(status, 1, err)
+                self.assertEqual(err.splitlines(), [
+                    "zorv-tivorak: %s is neither a folder nor a link to one, so the game has no "
+                    "data there; move it away and start the game again" % path])
+                after = os.lstat(path)
+                self.assertEqual((after.st_mode, after.st_size, after.st_mtime_ns),
+                                 (before.st_mode, before.st_size, before.st_mtime_ns))
+
+    def test_a_data_that_is_not_a_folder_is_shown_in_a_message_box(self):
+        # Started from the menu, nobody reads stderr: the player sees a box.
+        xdg = self.folder("xdg")
+        os.makedirs(os.path.join(xdg, "zorv-tivorak"))
+        with open(os.path.join(xdg, "zorv-tivorak", "data"), "w") as f:
+            f.write("not the game's data\n")
+        game = Game(binary=self.launcher, copy_data=False, window_manager=True,
+                    env={"XDG_DATA_HOME": xdg})
+        self.addCleanup(game.stop)
+        game.start()
+        text = game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 1)
+        # The reason on stderr, in lines that fit the screen (a long path may
+        # be cut anywhere, so only the characters are compared).
+        lines = game.stderr_text().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("neither a folder nor a link to one", lines[0])
+        self.assertEqual("".join(text.split()), "".join(lines[0].split())[len("zorv-tivorak:"):])
+        self.assertTrue(all(len(line) <= 60 for line in text.splitlines()), text)
+
+    def test_folders_it_makes_are_the_players_alone(self):
+        made_home = self.folder("home")
+        kept = os.path.join(self.folder("xdg"), "share")
+        os.mkdir(kept)
+        os.chmod(kept, 0o755)
+        cases = [
+            ("a home with nothing in it", {"HOME": made_home},
+             [(".local", 0o700), (".local/share", 0o700), (".local/share/zorv-tivorak", 0o700)],
+             made_home),
+            ("a base folder that is there already", {"XDG_DATA_HOME": kept},
+             [("", 0o755), ("zorv-tivorak", 0o700)], kept),
+        ]
+        for what, env, modes, top in cases:
+            with self.subTest(what):
+                self.assert_game_started(*self.launch_without_display(env))
+                for relative, mode in modes:
+                    path = os.path.join(top, relative)
+                    self.assertEqual(oct(os.stat(path).st_mode & 0o777), oct(mode), path)
+
+    def test_options(self):
+        xdg = self.folder("xdg")
+        version = packaged_version()
+        answered = [("--help", lambda out: out.startswith(USAGE + "\n")
+                     and "man 6 zorv-tivorak" in out and "--version" in out),
+                    ("--version", lambda out: out == "zorv-tivorak %s\n" % version)]
+        for arg, good in answered:
+            with self.subTest(arg):
+                status, out, err = self.launch_without_display(
+                    {"XDG_DATA_HOME": xdg}, [arg], output=True)
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(good(out), out)
+        refused = [["-h"], ["--fullscreen"], ["play"], [""], ["--"], ["--help", "--version"],
+                   ["--version", "extra"]]
+        for args in refused:
+            with self.subTest(args=args):
+                status, out, err = self.launch_without_display(
+                    {"XDG_DATA_HOME": xdg}, args, output=True)
+                self.assertEqual((status, out, err), (2, "", USAGE + "\n"))
+        # Neither answering nor refusing starts the game or makes its folder.
+        self.assertEqual(os.listdir(xdg), [])
 
 
 if __name__ == "__main__":

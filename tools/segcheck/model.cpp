@@ -109,7 +109,7 @@ int SegmentModel::moves_to_wreck(int s, int pref) const {
   if (doomed_[s] || d < 0) return 0;
   int n = landing(tile_of(s), d);
   if (n < 0 || !doomed_[n]) return 0;
-  return 1 + survival(n);
+  return 2 + survival(n);  // the move onto the junction, the move off it, and the rest
 }
 
 int SegmentModel::wreck_tile(int s, int pref) const {

@@ -31,7 +31,11 @@ constexpr signed char TELEPORT = -2;  // left to the level: the field decides
 
 // A choice that wrecks the train within this many tile moves is a hazard;
 // a longer way to a certain wreck is a trap the player cannot see coming.
-constexpr int HAZARD_REACH = 4;
+// The moves are counted from the player's last chance to choose: the game
+// takes a decision the moment the train lands on the junction, so the turn
+// key must be down during the move onto it.  That move is the first, the one
+// onto the wreck the last: a stub of one track tile past the junction is 3.
+constexpr int HAZARD_REACH = 6;
 
 using TileSet = std::array<std::uint64_t, SEGMENT_TILES / 64>;
 inline void add(TileSet &s, int tile) { s[tile / 64] |= std::uint64_t(1) << (tile % 64); }
@@ -89,8 +93,9 @@ class SegmentModel {
   static int landing(int tile, int dir);
 
   bool doomed(int state) const { return doomed_[state]; }
-  // Moves from a decision with pref at a safe landing to the latest wreck
-  // that choice allows, when every way on from it wrecks; 0 otherwise.
+  // Moves from the last chance to choose pref at a safe landing, the move
+  // onto its tile included, to the latest wreck that choice allows, when
+  // every way on from it wrecks; 0 otherwise.
   int moves_to_wreck(int state, int pref) const;
   // Where the latest wreck that choice allows stands (a tile of the segment).
   int wreck_tile(int state, int pref) const;

@@ -7,6 +7,6 @@ out=${1:-docs/levels}
 segcheck=${2:-build/segcheck}
 mkdir -p "$out"
 "$segcheck" --sheet "$out/segments.png"
-"$segcheck" --picture "$out/level-5-9-13-18.png" 5 9 13 18
-"$segcheck" --picture "$out/level-3-8-14-4.png" 3 8 14 4 --theme 1
-"$segcheck" --picture "$out/level-11-6-20-17.png" 11 6 20 17
+"$segcheck" --picture "$out/level-1-9-23-16.png" 1 9 23 16
+"$segcheck" --picture "$out/level-7-5-17-22.png" 7 5 17 22 --theme 1
+"$segcheck" --picture "$out/level-11-6-21-19.png" 11 6 21 19

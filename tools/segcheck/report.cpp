@@ -2,10 +2,12 @@
 #include "report.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "designs.h"
 #include "levels.h"
 
 namespace {
@@ -15,15 +17,15 @@ constexpr int MAX_REPORTED = 25;
 // The floors of the figures.
 constexpr int MIN_SEGMENTS = 24;
 constexpr int MIN_DESIGNS = 18;
+constexpr int MIN_LAYOUTS = 20;
+constexpr int MAX_GRIDS = 4;  // segments with all four straight lines across
 constexpr int MAX_OUTLINE_SHARE = 4;  // no outline in more than a quarter of the segments
-constexpr int HAZARD_SHARE = 3;       // a hazard in at least a third of them
+constexpr int MIN_HAZARD_SEGMENTS = 13;
+constexpr int MIN_WRECK_DISTANCES = 3;  // different counts of moves from a fatal choice to its wreck
 constexpr double MAX_JUNCTION_SPACING = 6.0;
 constexpr double MIN_TELEPORTER_LEVELS = 85.0;  // percent of levels with two teleporters or more
 constexpr int MIN_SEGMENTS_PER_KIND = 3;
 constexpr double MIN_REACH = 30.0;  // percent of a level's track the train can reach
-// Two segments are one design when a turn or a mirror makes them differ in
-// fewer tiles than this (of the 196 inside the ring, where segments differ).
-constexpr int SAME_DESIGN_BELOW = 20;
 
 std::string at(int tile) {
   return "(row " + std::to_string(tile / SIZE + 1) + ", col " + std::to_string(tile % SIZE + 1) + ")";
@@ -204,49 +206,6 @@ void print_explore(const std::vector<SegmentModel> &models, const Totals &t, dou
 
 int explore_faults(const Totals &t) { return t.poor || t.doomed || t.traps_met ? 1 : 0; }
 
-// Tiles in which two segments differ, the first one turned by symmetry k;
-// start markers count as the reflectors they become.
-int difference(const Segment &a, const Segment &b, int k) {
-  int turned[SEGMENT_TILES];
-  transformed(a, k, turned);
-  auto plain = [](int t) { return t == TILE_START ? TILE_REFLECTOR : t; };
-  int n = 0;
-  for (int i = 0; i < SEGMENT_TILES; i++) n += plain(turned[i]) != plain(b.tiles[i]);
-  return n;
-}
-
-// Segments that are one design, joined: the number of designs.
-int count_designs(const std::vector<Segment> &segs) {
-  int n = (int)segs.size();
-  std::vector<int> design(n);
-  for (int i = 0; i < n; i++) design[i] = i;
-  auto root = [&](int i) {
-    while (design[i] != i) i = design[i];
-    return i;
-  };
-  int closest = SEGMENT_TILES + 1;
-  std::string closest_pair;
-  for (int i = 0; i < n; i++)
-    for (int j = i + 1; j < n; j++) {
-      int best = SEGMENT_TILES + 1, how = 0;
-      for (int k = 0; k < NUM_SYMMETRIES; k++)
-        if (int d = difference(segs[i], segs[j], k); d < best) best = d, how = k;
-      if (best < SAME_DESIGN_BELOW) {
-        printf("  same design: %s is %s %s (%d tiles differ)\n", segs[j].name.c_str(), segs[i].name.c_str(),
-               symmetry_name(how), best);
-        design[root(j)] = root(i);
-      } else if (best < closest) {
-        closest = best;
-        closest_pair = segs[i].name + " and " + segs[j].name + " " + symmetry_name(how);
-      }
-    }
-  if (!closest_pair.empty())
-    printf("  closest distinct designs: %s, %d tiles differ\n", closest_pair.c_str(), closest);
-  int designs = 0;
-  for (int i = 0; i < n; i++) designs += root(i) == i;
-  return designs;
-}
-
 struct Figure {
   const char *name;
   std::string measured, floor;
@@ -259,12 +218,45 @@ std::string fmt(const char *f, double v) {
   return b;
 }
 
+// The straight lines across of every segment; returns how many segments have
+// all four.
+int count_grids(const std::vector<Segment> &segs) {
+  int grids = 0, two = 0;
+  std::string named;
+  for (const Segment &s : segs) {
+    int lines = std::popcount((unsigned)straight_lines(s));
+    two += lines >= 2;
+    if (lines == NUM_LINES) grids++, named += " " + s.name;
+  }
+  printf("straight lines across: all four in %d segment(s)%s; two or more in %d\n", grids,
+         named.empty() ? "" : (":" + named).c_str(), two);
+  return grids;
+}
+
+// The moves from each hazard's fatal choice to its wreck, counted from the
+// move onto the junction; returns how many different counts there are.
+int wreck_distances(const std::vector<SegmentModel> &models, const Totals &t, std::string &values) {
+  int hazards_at[HAZARD_REACH + 1] = {};
+  for (size_t i = 0; i < models.size(); i++)
+    for (const Choice &c : t.hazards[i]) hazards_at[models[i].moves_to_wreck(c.state, c.pref)]++;
+  printf("moves from the last chance to choose to the wreck:");
+  int different = 0;
+  for (int m = 0; m <= HAZARD_REACH; m++)
+    if (hazards_at[m]) {
+      printf(" %d moves: %d hazard(s);", m, hazards_at[m]);
+      values += (different++ ? " " : "") + std::to_string(m);
+    }
+  printf("\n");
+  return different;
+}
+
 }  // namespace
 
 int report_segment(SegmentModel &m, bool verbose) {
   int faults = 0;
   const Segment &s = m.segment();
   std::vector<Entry> entries = entries_of(m);
+  if (verbose) printf("  straight lines across: %s\n", line_names(straight_lines(s)).c_str());
   if (verbose) printf("  ways in, with one preference kept:\n");
   long long moves = 0, junctions = 0;
   for (const Entry &e : entries) {
@@ -383,6 +375,8 @@ int figures_mode(const std::vector<Segment> &segs, std::vector<SegmentModel> &mo
   for (SegmentModel &m : models) faults += report_segment(m, false);
   printf("designs:\n");
   int designs = count_designs(segs);
+  int layouts = count_layouts(segs);
+  int grids = count_grids(segs);
 
   Totals t = run_levels(models, LONGEST_LEVEL, MIN_REACH, true, true);
   print_drive(t, LONGEST_LEVEL);
@@ -404,6 +398,8 @@ int figures_mode(const std::vector<Segment> &segs, std::vector<SegmentModel> &mo
 
   int hazard_segments = 0;
   for (const auto &h : t.hazards) hazard_segments += !h.empty();
+  std::string distances;
+  int different = wreck_distances(models, t, distances);
 
   int fewest_kind = n, lanes_low = SEGMENT_TILES;
   std::string rare, lane_poor;
@@ -432,10 +428,15 @@ int figures_mode(const std::vector<Segment> &segs, std::vector<SegmentModel> &mo
   std::vector<Figure> figures = {
       {"segments", std::to_string(n), ">= " + std::to_string(MIN_SEGMENTS), n >= MIN_SEGMENTS},
       {"distinct designs", std::to_string(designs), ">= " + std::to_string(MIN_DESIGNS), designs >= MIN_DESIGNS},
+      {"distinct track layouts", std::to_string(layouts), ">= " + std::to_string(MIN_LAYOUTS), layouts >= MIN_LAYOUTS},
+      {"segments with all four straight lines across", std::to_string(grids), "<= " + std::to_string(MAX_GRIDS),
+       grids <= MAX_GRIDS},
       {"segments of the commonest outline", std::to_string(most) + " (" + most_name + ")",
        "<= " + std::to_string(n / MAX_OUTLINE_SHARE), most * MAX_OUTLINE_SHARE <= n},
-      {"segments with a hazard", std::to_string(hazard_segments),
-       ">= " + std::to_string((n + HAZARD_SHARE - 1) / HAZARD_SHARE), hazard_segments * HAZARD_SHARE >= n},
+      {"segments with a hazard", std::to_string(hazard_segments), ">= " + std::to_string(MIN_HAZARD_SEGMENTS),
+       hazard_segments >= MIN_HAZARD_SEGMENTS},
+      {"moves from a fatal choice to its wreck", std::to_string(different) + (different == 1 ? " value (" : " values (") + distances + ")",
+       ">= " + std::to_string(MIN_WRECK_DISTANCES) + " values", different >= MIN_WRECK_DISTANCES},
       {"wrecks, turning always left or right", std::to_string(t.wrecks), "0", t.wrecks == 0},
       {"tile moves per junction", fmt("%.2f", spacing(t)), fmt("<= %.0f", MAX_JUNCTION_SPACING),
        spacing(t) <= MAX_JUNCTION_SPACING},
@@ -450,9 +451,12 @@ int figures_mode(const std::vector<Segment> &segs, std::vector<SegmentModel> &mo
   };
   printf("\nfigures of the %d segments, %lld levels:\n", n, t.levels);
   int short_ = 0;
+  for (const Figure &f : figures)
+    printf("  %-46s %-24s %-12s %s\n", f.name, f.measured.c_str(), f.floor.c_str(), f.ok ? "ok" : "SHORT");
   for (const Figure &f : figures) {
-    printf("  %-40s %-22s %-10s %s\n", f.name, f.measured.c_str(), f.floor.c_str(), f.ok ? "ok" : "SHORT");
-    short_ += !f.ok;
+    if (f.ok) continue;
+    printf("SHORT: %s: %s, want %s\n", f.name, f.measured.c_str(), f.floor.c_str());
+    short_++;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   printf("faults: %d; figures short: %d; the report took %.1f s\n", faults, short_, seconds);

@@ -23,8 +23,9 @@ const char *dir_name(int d) {
 
 // Kept free of tile characters, like the rest of a segment's note.
 const char *const OUTLINES[] = {
-    "ring",   "grid",       "switchyard",     "diamond",        "figure eight", "spiral",
-    "switchback", "loops in loops", "diagonal cross", "siding", "ladder", "star",
+    "ring",      "grid",   "switchyard", "diamond",    "figure eight", "spiral",     "switchback",
+    "loops in loops", "diagonal cross", "siding", "ladder", "star", "compass", "spectacles",
+    "dumbbell",  "staircase", "rings",   "serpentine", "hourglass",
 };
 const int NUM_OUTLINES = (int)(sizeof OUTLINES / sizeof OUTLINES[0]);
 

@@ -14,16 +14,21 @@ add_test(NAME segcheck_figures COMMAND segcheck --figures WORKING_DIRECTORY ${CM
 # One level in 97, driven and explored both ways, must come out the same.
 add_test(NAME segcheck_crosscheck COMMAND segcheck --crosscheck 97 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 
-# A fixture, how segcheck runs on it ("file": on that file; otherwise the
-# mode, in the fixture's folder, on its data/), the exit status it must give,
-# and a line it must print.
+# A case, how segcheck runs on its fixture ("file": on that file; otherwise
+# the mode, in the fixture's folder, on its data/), the exit status it must
+# give, and a line it must print.  The fixture under testdata/ is named after
+# the case unless a fifth argument names it.
 function(segcheck_case name how status message)
+  set(fixture ${name})
+  if(ARGC GREATER 4)
+    set(fixture ${ARGV4})
+  endif()
   if(how STREQUAL "file")
-    set(args ${segcheck_dir}/testdata/${name})
+    set(args ${segcheck_dir}/testdata/${fixture})
     set(dir ${CMAKE_SOURCE_DIR})
   else()
     set(args ${how})
-    set(dir ${segcheck_dir}/testdata/${name})
+    set(dir ${segcheck_dir}/testdata/${fixture})
   endif()
   add_test(NAME segcheck_case_${name}
     COMMAND sh -c "out=$(\"$0\" $1); rc=$?; echo \"$out\"; [ $rc -eq $2 ] && echo \"$out\" | grep -qF -- \"$3\""
@@ -39,8 +44,9 @@ segcheck_case(offport        file           1 "the edge rule wants")
 segcheck_case(no_outline     file           1 "no outline declared")
 segcheck_case(note_tile      file           1 "the note after the tiles holds the tile character '.'")
 segcheck_case(few_lanes      file           1 "only 0 lane tiles, want 16")
-# The stub off the loop's top branch is five tiles long.
-segcheck_case(long_trap      file           1 "wrecks at (row 13, col 8) within 5 moves, too far past the junction")
+# The stub off the loop's top branch runs on for five tiles: seven moves from
+# the last chance to choose, one more than a hazard may take.
+segcheck_case(long_trap      file           1 "wrecks at (row 14, col 8) within 7 moves, too far past the junction")
 # A teleporter two tiles from the west crossing, and one diagonally below a start marker.
 segcheck_case(tele_exit      file           1 "out of teleporter (row 5, col 2) heading W meets no junction")
 segcheck_case(tele_slant     file           1 "can enter the teleporter at (row 8, col 11) moving SE")
@@ -52,6 +58,18 @@ segcheck_case(same_design    --figures      1 "same design: Seg-2 is Seg-1 mirro
 segcheck_case(coverage       --figures      1 "81.25%")
 # A stub in a passing loop that only a switch of side reaches.
 segcheck_case(hazard         "--explore 30" 0 "segments with a hazard the train can meet: 1 of 1")
+# Five segments that are the grid the crossings invite, and a sixth whose row 5
+# has a kink, a '/' that the train passes by early turns: all of it track, but
+# not a straight line.
+segcheck_case(grids          --figures      1 "SHORT: segments with all four straight lines across: 5, want <= 4")
+segcheck_case(straight_lines file           0 "straight lines across: row 12, column 5, column 12" grids/data/Seg-6)
+# Two grids whose track overlaps by 84.6% turned half round, though 34 tiles
+# differ, count as one layout; the diamonds beside them as another.
+segcheck_case(same_layout    --figures      1 "SHORT: distinct track layouts: 2, want >= 20")
+# A loop stub of one track tile and one of two: counted from the move onto the
+# junction, 3 and 4 moves.
+segcheck_case(wreck_distances --figures     1 "SHORT: moves from a fatal choice to its wreck: 2 values (3 4), want >= 3 values")
+segcheck_case(hazard_segments --figures     1 "SHORT: segments with a hazard: 2, want >= 13" wreck_distances)
 
 # Where there is no data/Seg-1 there are no segments at all.
 add_test(NAME segcheck_refuses_nothing

@@ -3,6 +3,7 @@
 #include "figures.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -29,6 +30,34 @@ double hue(double b, double a) {
 
 double pow7(double v) { return std::pow(v, 7); }
 
+using Linear = std::array<double, 3>;
+
+Linear to_linear(Rgb c) { return {linear(c.r), linear(c.g), linear(c.b)}; }
+
+std::uint8_t encoded(double l) {
+  const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+}
+
+// Machado, Oliveira and Fernandes (2009), severity 1.0, on linear sRGB.  Each
+// row sums to 1, so greys are seen unchanged.
+constexpr double DEUTERANOPIA[3][3] = {{0.367322, 0.860646, -0.227968},
+                                       {0.280085, 0.672501, 0.047413},
+                                       {-0.011820, 0.042940, 0.968881}};
+constexpr double PROTANOPIA[3][3] = {{0.152286, 1.052583, -0.204868},
+                                     {0.114503, 0.786281, 0.099216},
+                                     {-0.003882, -0.048116, 1.051998}};
+
+// The simulated colour, clipped to what a display can show.
+Linear simulate(const Linear &c, Vision v) {
+  if (v == Vision::normal) return c;
+  const auto &m = v == Vision::deuteranopia ? DEUTERANOPIA : PROTANOPIA;
+  Linear out;
+  for (int i = 0; i < 3; i++)
+    out[i] = std::clamp(m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2], 0.0, 1.0);
+  return out;
+}
+
 }  // namespace
 
 double luminance(Rgb c) {
@@ -40,8 +69,10 @@ double contrast(Rgb a, Rgb b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-Lab lab(Rgb c) {
-  const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+Lab lab(Rgb c) { return lab(c, Vision::normal); }
+
+Lab lab(Rgb c, Vision v) {
+  const Linear s = simulate(to_linear(c), v);
   // sRGB primaries to XYZ; each row's sum is the D65 white's component.
   const double m[3][3] = {{0.4124564, 0.3575761, 0.1804375},
                           {0.2126729, 0.7151522, 0.0721750},
@@ -49,11 +80,16 @@ Lab lab(Rgb c) {
   double f[3];
   for (int i = 0; i < 3; i++) {
     const double white = m[i][0] + m[i][1] + m[i][2];
-    const double t = (m[i][0] * r + m[i][1] * g + m[i][2] * b) / white;
+    const double t = (m[i][0] * s[0] + m[i][1] * s[1] + m[i][2] * s[2]) / white;
     const double e = 6.0 / 29;
     f[i] = t > e * e * e ? std::cbrt(t) : t / (3 * e * e) + 4.0 / 29;
   }
   return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+
+Rgb seen(Rgb c, Vision v) {
+  const Linear s = simulate(to_linear(c), v);
+  return {encoded(s[0]), encoded(s[1]), encoded(s[2])};
 }
 
 double delta_e00(Lab x, Lab y) {
@@ -95,7 +131,9 @@ double delta_e00(Lab x, Lab y) {
 
 double contrast_index(int a, int b) { return contrast(palette_rgb(a), palette_rgb(b)); }
 
-double delta_e00_index(int a, int b) { return delta_e00(lab(palette_rgb(a)), lab(palette_rgb(b))); }
+double delta_e00_index(int a, int b, Vision v) {
+  return delta_e00(lab(palette_rgb(a), v), lab(palette_rgb(b), v));
+}
 
 Box ink_box(BITMAP *bmp) {
   Box box{bmp->w, bmp->h, -1, -1};
@@ -116,6 +154,20 @@ std::map<int, int> ink_colours(BITMAP *bmp) {
     for (int x = 0; x < bmp->w; x++)
       if (int c = getpixel(bmp, x, y)) count[c]++;
   return count;
+}
+
+int commonest(const std::map<int, int> &colours) {
+  int best = 0, most = 0;
+  for (const auto &[c, n] : colours)
+    if (c != OUTLINE && n > most) best = c, most = n;
+  return best;
+}
+
+std::map<int, int> colours_not_in(const std::map<int, int> &a, const std::map<int, int> &b) {
+  std::map<int, int> only;
+  for (const auto &[c, n] : a)
+    if (!b.count(c)) only[c] = n;
+  return only;
 }
 
 Stride stride(BITMAP *standing, BITMAP *walking) {

@@ -11,6 +11,10 @@
 
 namespace figures {
 
+// The black outline that rims every sprite (index 0 is transparent, so the
+// outline takes the palette's other black).  It marks no part of a sprite.
+constexpr int OUTLINE = 16;
+
 // WCAG 2 relative luminance of an 8-bit sRGB colour, 0 (black) to 1 (white).
 double luminance(Rgb c);
 
@@ -27,9 +31,21 @@ Lab lab(Rgb c);
 // difference an eye sees side by side; 10 and more reads as another colour.
 double delta_e00(Lab x, Lab y);
 
+// How a colour is seen: with normal colour vision, or by a player without
+// the green-sensitive (deuteranopia) or red-sensitive (protanopia) cones.
+// The two are simulated with the matrices of Machado, Oliveira and Fernandes
+// (2009) at severity 1.0, applied to linear sRGB and clipped to 0..1.
+enum class Vision { normal, deuteranopia, protanopia };
+
+// CIELAB of an sRGB colour as seen with the given vision.
+Lab lab(Rgb c, Vision v);
+
+// The colour a simulated player sees, back in 8-bit sRGB (for pictures).
+Rgb seen(Rgb c, Vision v);
+
 // The same for two palette indices of the library's default palette.
 double contrast_index(int a, int b);
-double delta_e00_index(int a, int b);
+double delta_e00_index(int a, int b, Vision v = Vision::normal);
 
 // Inclusive box of the opaque pixels (index other than 0); w and h are 0
 // when there are none.
@@ -43,6 +59,13 @@ Box ink_box(BITMAP *bmp);
 // How many pixels of each palette index, the transparent 0 left out.
 std::map<int, int> ink_colours(BITMAP *bmp);
 
+// The commonest index of a colour count, the outline left out (the lowest
+// index among equals); 0 when nothing but outline is left.
+int commonest(const std::map<int, int> &colours);
+
+// The colours of a that b does not have, with a's counts.
+std::map<int, int> colours_not_in(const std::map<int, int> &a, const std::map<int, int> &b);
+
 // The stride between a standing and a walking frame.  Of the pixels opaque
 // in either frame (the union of the silhouettes): those whose index differs,
 // an opaque pixel against a transparent one included; and, of those, the
@@ -53,10 +76,6 @@ struct Stride {
   double moved_share() const { return silhouette ? double(moved) / silhouette : 0; }
 };
 Stride stride(BITMAP *standing, BITMAP *walking);
-
-// The black outline that rims every sprite (index 0 is transparent, so the
-// outline takes the palette's other black).  It marks no part of a sprite.
-constexpr int OUTLINE = 16;
 
 // Depth, in pixels along the heading, of the front of the train.
 constexpr double FRONT_DEPTH = 4;

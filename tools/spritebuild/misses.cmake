@@ -1,7 +1,7 @@
 # cmake -DBUILD=<spritebuild> -DREPORT=<spritereport> -DART=<art dir> -DOUT=<scratch dir> -P misses.cmake
-# Builds sprites from a copy of the art with one drawing spoilt the way the
-# figures guard against, and expects spritereport to fail and to mark the
-# figure that names the fault.
+# Builds sprites from a copy of the art with one drawing (or the legend)
+# spoilt the way the figures guard against, and expects spritereport to fail
+# and to mark the figure that names the fault.
 function(expect_miss what drawing figure)
   file(REMOVE_RECURSE ${OUT})
   file(COPY ${ART}/ DESTINATION ${OUT}/art)
@@ -16,6 +16,14 @@ function(expect_miss what drawing figure)
   endif()
   if(NOT out MATCHES "${figure}[^\n]*FLOOR MISSED")
     message(FATAL_ERROR "${what}: '${figure}' not marked as missed:\n${out}")
+  endif()
+  set(report "${out}" PARENT_SCOPE)
+endfunction()
+
+# The figure was met in the last report: the miss is caught by the other one.
+function(expect_met what figure)
+  if(report MATCHES "${figure}[^\n]*FLOOR MISSED")
+    message(FATAL_ERROR "${what}: '${figure}' missed too:\n${report}")
   endif()
 endfunction()
 
@@ -32,4 +40,30 @@ file(READ ${ART}/train-east.txt east)
 string(REPLACE "Y" "G" east "${east}")
 string(REPLACE "t" "s" east "${east}")
 expect_miss("grey cowcatcher" train-east.txt "\n  E +left" "${east}")
+
+# The north walk with its tail cut off at column 18: six pixels narrower than
+# the standing squirrel, so it would shrink at every step.
+file(READ ${ART}/squirrel-north-walking.txt walking)
+string(REPEAT "[^\n]" 18 kept)
+string(REPEAT "[^\n]" 6 tail)
+string(REGEX REPLACE "(${kept})${tail}\n" "\\1......\n" walking "${walking}")
+expect_miss("north walk without its tail" squirrel-north-walking.txt "north +width" "${walking}")
+
+# The north dying squirrel drawn as the south one, face and belly towards you.
+file(READ ${ART}/squirrel-south-dying.txt face)
+expect_miss("north dying showing its face" squirrel-north-dying.txt "north dying front-view" "${face}")
+
+# The old green acorn: far from the orange fur with normal vision, nearly the
+# same colour without red or green cones.
+file(READ ${ART}/legend.txt legend)
+string(REGEX REPLACE "\nv [0-9]+ " "\nv 2 " green "${legend}")
+expect_miss("green acorn" legend.txt "acorn +2 / fur +42 +deuteranopia" "${green}")
+expect_miss("green acorn" legend.txt "acorn +2 / fur +42 +protanopia" "${green}")
+expect_met("green acorn" "acorn +2 / fur +42 +normal")
+
+# A magenta locomotive: apart from both track colours with normal vision,
+# but a protanope sees it in the light blue of the first theme's track.
+string(REGEX REPLACE "\nq [0-9]+ " "\nq 36 " magenta "${legend}")
+expect_miss("magenta train" legend.txt "train +36 / track +9 +protanopia" "${magenta}")
+expect_met("magenta train" "train +36 / track +(7|9) +normal")
 file(REMOVE_RECURSE ${OUT})

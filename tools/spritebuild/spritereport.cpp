@@ -1,6 +1,6 @@
 // Measures the shipped sprites, loaded by the game's own code, prints every
 // figure beside its floor and fails when one is missed; with --sheet it also
-// draws a contact sheet of all sprites on both themes' view backgrounds.
+// draws the contact sheet (sheet.cpp).
 //
 //   spritereport <game-dir> [--sheet <png>]
 //
@@ -8,8 +8,8 @@
 #include <allegro.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,9 +17,10 @@
 
 #include "colors.h"
 #include "figures.h"
-#include "font.h"
 #include "images.h"
 #include "picture.h"
+#include "sheet.h"
+#include "views.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ constexpr double MIN_STRIDE = 0.20;
 // Our own floor on top: a walk must move the outline, not only recolour
 // the inside, for at 1x the outline is what the eye follows.
 constexpr double MIN_MOVED = 0.10;
+// A walk is a stride, not a change of size: the ink widths of the standing
+// and the walking picture at most this far apart.
+constexpr int MAX_WIDTH_APART = 2;
+// Under simulated red-green colour blindness the acorn stays clearly apart
+// from the fur, and the train's body from the track under it (a lower floor:
+// the train is much larger and rimmed in black).
+constexpr double APART_TRAIN_TRACK = 15;
 
 int missed = 0;
 
@@ -41,15 +49,6 @@ const char *verdict(bool ok) {
   if (!ok) missed++;
   return ok ? "" : "  << FLOOR MISSED";
 }
-
-struct Direction {
-  const char *name;
-  int vdir, hdir;
-};
-// The train's eight headings, and the four ways a squirrel looks.
-const Direction headings[] = {{"N", -1, 0}, {"NE", -1, 1}, {"E", 0, 1},  {"SE", 1, 1},
-                              {"S", 1, 0},  {"SW", 1, -1}, {"W", 0, -1}, {"NW", -1, -1}};
-const Direction ways[] = {{"north", -1, 0}, {"south", 1, 0}, {"west", 0, -1}, {"east", 0, 1}};
 
 // Both themes' view backgrounds, then both track colours.
 std::vector<int> backdrops() {
@@ -64,12 +63,25 @@ std::string colour_list(const std::map<int, int> &colours) {
 
 // The colours of the live squirrels' fur: every index of the standing and
 // walking frames but the outline.
+// The colour counts of several pictures added up.
+std::map<int, int> colours_of(const std::vector<BITMAP *> &pictures) {
+  std::map<int, int> sum;
+  for (BITMAP *p : pictures)
+    for (const auto &[c, n] : ink_colours(p)) sum[c] += n;
+  return sum;
+}
+
+// The colours of the pictures of one way a squirrel looks, standing and
+// walking together.
+std::map<int, int> live_colours(const Direction &w) {
+  return colours_of({image_enemy(w.vdir, w.hdir, 0), image_enemy(w.vdir, w.hdir, 1)});
+}
+
 std::map<int, int> fur_colours() {
   std::map<int, int> fur;
   for (const Direction &w : ways)
-    for (int pose = 0; pose < 2; pose++)
-      for (const auto &[c, n] : ink_colours(image_enemy(w.vdir, w.hdir, pose)))
-        if (c != OUTLINE) fur[c] += n;
+    for (const auto &[c, n] : live_colours(w))
+      if (c != OUTLINE) fur[c] += n;
   return fur;
 }
 
@@ -108,9 +120,7 @@ void report_acorn() {
   const Nearest b = nearest(colours, bgs);
   std::printf("  nearest view background    dE00 %5.1f (acorn %d, bg %d)    [at least %.0f]%s\n",
               b.de, b.mine, b.theirs, APART, verdict(b.de >= APART));
-  const int main = std::max_element(colours.begin(), colours.end(), [](auto &x, auto &y) {
-                     return x.second < y.second;
-                   })->first;
+  const int main = commonest(colours);
   for (int bg : bgs) {
     const double c = contrast_index(main, bg);
     std::printf("  main colour %3d on bg %3d   %5.2f:1              [at least %.0f:1]%s\n", main, bg,
@@ -155,78 +165,73 @@ void report_squirrels() {
     std::printf("  %-6s differ %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
                 s.differ, s.silhouette, 100 * s.share(), 100 * MIN_STRIDE,
                 verdict(s.share() >= MIN_STRIDE));
-    std::printf("         moved  %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", s.moved,
-                s.silhouette, 100 * s.moved_share(), 100 * MIN_MOVED,
+    std::printf("  %-6s moved  %3d / %3d = %5.1f %%            [at least %.0f %%]%s\n", w.name,
+                s.moved, s.silhouette, 100 * s.moved_share(), 100 * MIN_MOVED,
                 verdict(s.moved_share() >= MIN_MOVED));
+    const int standing = ink_box(image_enemy(w.vdir, w.hdir, 0)).w();
+    const int walking = ink_box(image_enemy(w.vdir, w.hdir, 1)).w();
+    const int apart = std::abs(standing - walking);
+    std::printf("  %-6s width  %2d / %2d px, %d apart            [at most %d apart]%s\n", w.name,
+                standing, walking, apart, MAX_WIDTH_APART, verdict(apart <= MAX_WIDTH_APART));
   }
 }
 
-// --- The contact sheet ------------------------------------------------------
-
-constexpr int CELL = 28;     // a 1x sprite and its gap
-constexpr int ZOOM = 4;
-constexpr int BIG = 24 * ZOOM + 8;
-constexpr int COLS = 8;
-constexpr int MARGIN = 8;
-constexpr int TEXT_GAP = 12;
-
-// One place of the sheet's grid: a sprite and the track glyph under it.
-struct Slot {
-  BITMAP *sprite;
-  char track;
-};
-
-// Trains by heading, left lamp then right lamp; the wreck, the acorn; then
-// the squirrels standing, walking and dying.
-std::vector<Slot> sheet_slots() {
-  const char glyph[] = {'|', '/', '-', '\\', '|', '/', '-', '\\'};
-  std::vector<Slot> slots;
-  for (int pref = 0; pref < 2; pref++)
-    for (int i = 0; i < 8; i++)
-      slots.push_back({image_train(headings[i].vdir, headings[i].hdir, pref), glyph[i]});
-  slots.push_back({image_train(0, 0, 0), '*'});
-  slots.push_back({image_train(0, 0, 1), '*'});
-  slots.push_back({image_bullet, '+'});
-  slots.resize(3 * COLS, {nullptr, 0});  // the squirrels start a row of their own
-  for (int pose = 0; pose < 3; pose++)
-    for (const Direction &w : ways) slots.push_back({image_enemy(w.vdir, w.hdir, pose), '+'});
-  return slots;
+// The north pictures show the squirrel's back, so the dying one must too: it
+// may not use a front-view colour, one that the south (face) pictures have
+// and the north (back) ones lack -- the eyes, muzzle and belly.
+void report_north_dying() {
+  const Direction &north = ways[0], &south = ways[1];
+  const std::map<int, int> front = colours_not_in(live_colours(south), live_colours(north));
+  std::string list;
+  for (const auto &[c, n] : front) {
+    if (!list.empty()) list += ' ';
+    list += std::to_string(c);
+  }
+  int shown = 0;
+  for (const auto &[c, n] : ink_colours(image_enemy(north.vdir, north.hdir, 2)))
+    if (front.count(c)) shown += n;
+  std::printf("\nNorth dying, seen from behind as the north pictures are: its pixels in a\n"
+              "front-view colour (in the south standing or walking picture, in neither\n"
+              "north one: %s)\n", list.c_str());
+  std::printf("  north dying front-view pixels  %3d             [none]%s\n", shown,
+              verdict(!front.empty() && shown == 0));
 }
 
-int rows() { return ((int)sheet_slots().size() + COLS - 1) / COLS; }
-int panel_h() { return TEXT_GAP + rows() * CELL + TEXT_GAP + rows() * BIG; }
+const char *vision_name(Vision v) {
+  switch (v) {
+    case Vision::normal: return "normal";
+    case Vision::deuteranopia: return "deuteranopia";
+    case Vision::protanopia: return "protanopia";
+  }
+  return "?";
+}
 
-// One theme: the sprites at 1x on the bare background and over track glyphs,
-// then enlarged.
-void draw_panel(BITMAP *sheet, int y0, const theme_rec &t) {
-  rectfill(sheet, 0, y0, sheet->w - 1, y0 + panel_h() - 1, t.view_bg);
-  char label[80];
-  std::snprintf(label, sizeof label, "view_bg %d, track %d: 1x, 1x on track, %dx", t.view_bg,
-                t.view_color, ZOOM);
-  textout_ex(sheet, font, label, MARGIN, y0 + 2, t.status_color, -1);
-  const std::vector<Slot> slots = sheet_slots();
-  const int y1 = y0 + TEXT_GAP, y2 = y1 + rows() * CELL + TEXT_GAP;
-  const int x_track = MARGIN + COLS * CELL + 3 * MARGIN;
-  for (size_t i = 0; i < slots.size(); i++) {
-    if (!slots[i].sprite) continue;
-    const int col = int(i) % COLS, row = int(i) / COLS;
-    masked_blit(slots[i].sprite, sheet, 0, 0, MARGIN + col * CELL, y1 + row * CELL, 24, 24);
-    drawchar(sheet, x_track + col * CELL, y1 + row * CELL, slots[i].track, t.view_color, t.view_bg);
-    masked_blit(slots[i].sprite, sheet, 0, 0, x_track + col * CELL, y1 + row * CELL, 24, 24);
-    stretch_sprite(sheet, slots[i].sprite, MARGIN + col * BIG, y2 + row * BIG, 24 * ZOOM, 24 * ZOOM);
+// The train's sixteen running pictures: eight headings, both lamps.
+std::map<int, int> train_colours() {
+  std::vector<BITMAP *> running;
+  for (const Direction &h : headings)
+    for (int pref = 0; pref < 2; pref++) running.push_back(image_train(h.vdir, h.hdir, pref));
+  return colours_of(running);
+}
+
+void report_apart(const char *what, int a, const char *other, int b, double floor) {
+  for (Vision v : {Vision::normal, Vision::deuteranopia, Vision::protanopia}) {
+    const double de = delta_e00_index(a, b, v);
+    std::printf("  %s %3d / %s %3d  %-12s  dE00 %5.1f   [at least %.0f]%s\n", what, a, other, b,
+                vision_name(v), de, floor, verdict(de >= floor));
   }
 }
 
-bool write_sheet(const std::string &path) {
-  const int w = 2 * MARGIN + COLS * BIG, h = 2 * panel_h();
-  BITMAP *sheet = create_bitmap(w, h);
-  draw_panel(sheet, 0, themes[0]);
-  draw_panel(sheet, panel_h(), themes[1]);
-  std::string why;
-  const bool ok = write_png(path, picture_from_bitmap(sheet, false), why);
-  if (!ok) std::fprintf(stderr, "spritereport: cannot write %s: %s\n", path.c_str(), why.c_str());
-  destroy_bitmap(sheet);
-  return ok;
+void report_colour_blind() {
+  std::printf("\nColour-blind players: main colours (the commonest but the outline) under\n"
+              "simulated deuteranopia and protanopia (Machado, Oliveira and Fernandes 2009,\n"
+              "severity 1.0, on linear sRGB); normal vision for comparison\n");
+  const int acorn = commonest(ink_colours(image_bullet));
+  const int fur = commonest(fur_colours());
+  report_apart("acorn", acorn, "fur  ", fur, APART);
+  const int body = commonest(train_colours());
+  for (int track : {themes[0].view_color, themes[1].view_color})
+    report_apart("train", body, "track", track, APART_TRAIN_TRACK);
 }
 
 }  // namespace
@@ -252,6 +257,8 @@ int main(int argc, char **argv) {
   report_acorn();
   report_train();
   report_squirrels();
+  report_north_dying();
+  report_colour_blind();
   std::printf("\n%s\n", missed ? "Some floors are missed." : "Every floor is met.");
   if (sheet && !write_sheet(png)) return 2;
   return missed ? 1 : 0;
