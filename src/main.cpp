@@ -131,7 +131,7 @@ static display_plan plan_for(int card, bool wm_full) {
     near = desktop_pointer();
   else if (!full_screen || wm_full_screen)
     near = desktop_window_area();  // where the player or the window manager put it
-  return plan_display(desktop_monitors(), desktop_area(), near, starting, kind_of(card), wm_full);
+  return monitor_choose(desktop_monitors(), desktop_area(), near, starting, kind_of(card), wm_full);
 }
 
 // Whether a plan needs the enlarged display: a picture larger than the frame,

@@ -6,7 +6,7 @@
 
 #include "main.h"
 
-int choose_scale(int w, int h, bool windowed) {
+int monitor_scale(int w, int h, bool windowed) {
   if (w <= 0 || h <= 0) return 1;
   // A window leaves about a tenth of the height to its frame and the panels.
   const int room_h = windowed ? h * 9 / 10 : h;
@@ -58,10 +58,10 @@ display_plan monitor_plan(monitor_area monitor, monitor_area desktop, display_ki
   display_plan p;
   p.monitor = monitor;
   if (kind == display_kind::AUTO)
-    kind = choose_scale(monitor.w, monitor.h, true) > 1 ? display_kind::WINDOW
+    kind = monitor_scale(monitor.w, monitor.h, true) > 1 ? display_kind::WINDOW
                                                          : display_kind::FULL_SCREEN;
   p.kind = kind;
-  p.scale = choose_scale(monitor.w, monitor.h, kind == display_kind::WINDOW);
+  p.scale = monitor_scale(monitor.w, monitor.h, kind == display_kind::WINDOW);
   if (kind == display_kind::WINDOW) {
     p.window = monitor_window(monitor, p.scale);
     p.picture = {0, 0, p.window.w, p.window.h};
@@ -72,7 +72,7 @@ display_plan monitor_plan(monitor_area monitor, monitor_area desktop, display_ki
   return p;
 }
 
-display_plan plan_display(const std::vector<monitor_rec> &monitors, monitor_area desktop,
+display_plan monitor_choose(const std::vector<monitor_rec> &monitors, monitor_area desktop,
                           monitor_area near, bool starting, display_kind kind,
                           bool wm_full_screen) {
   return monitor_plan(monitor_pick(monitors, desktop, near, starting), desktop, kind,

@@ -35,7 +35,7 @@ struct display_plan {
 // The largest whole-number enlargement of the frame that fits an area of
 // this size (a window leaves room for its frame and the panels); 1 when the
 // size is unknown (0) or too small.
-int choose_scale(int w, int h, bool windowed);
+int monitor_scale(int w, int h, bool windowed);
 
 // The monitor a display goes on.  At start the primary monitor, or without
 // one the monitor under the pointer (near: a point at the pointer); later
@@ -56,6 +56,6 @@ display_plan monitor_plan(monitor_area monitor, monitor_area desktop, display_ki
                           bool wm_full_screen);
 
 // The whole choice: the monitor, then the display on it.
-display_plan plan_display(const std::vector<monitor_rec> &monitors, monitor_area desktop,
+display_plan monitor_choose(const std::vector<monitor_rec> &monitors, monitor_area desktop,
                           monitor_area near, bool starting, display_kind kind,
                           bool wm_full_screen);

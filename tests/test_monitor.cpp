@@ -20,7 +20,7 @@ struct ScaleCase {
 
 // Full screen: k times 512 by 384 must fit the monitor.  A window: the same,
 // with only nine tenths of the monitor's height to fill.
-TEST(ChooseScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
+TEST(MonitorScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
   const ScaleCase cases[] = {
       {0, 0, 1, 1},           // the size is not known
       {512, 384, 1, 1},       // exactly the frame
@@ -40,8 +40,8 @@ TEST(ChooseScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
   };
   for (const ScaleCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-    EXPECT_EQ(choose_scale(c.w, c.h, true), c.windowed);
-    EXPECT_EQ(choose_scale(c.w, c.h, false), c.full_screen);
+    EXPECT_EQ(monitor_scale(c.w, c.h, true), c.windowed);
+    EXPECT_EQ(monitor_scale(c.w, c.h, false), c.full_screen);
   }
 }
 
@@ -146,11 +146,11 @@ const PlanCase PLANS[] = {
      WINDOW, 2, {0, 0, 1920, 1080}, {448, 156, 1024, 768}, {0, 0, 1024, 768}},
 };
 
-TEST(PlanDisplay, MonitorModeAndPictureForEachLayout) {
+TEST(MonitorChoose, MonitorModeAndPictureForEachLayout) {
   for (const PlanCase &c : PLANS) {
     SCOPED_TRACE(c.what);
     const display_plan p =
-        plan_display(c.monitors, c.desktop, c.near, c.starting, c.kind, c.wm_full_screen);
+        monitor_choose(c.monitors, c.desktop, c.near, c.starting, c.kind, c.wm_full_screen);
     EXPECT_EQ(p.kind, c.shown);
     EXPECT_EQ(p.scale, c.scale);
     EXPECT_EQ(p.monitor, c.monitor);

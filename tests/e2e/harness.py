@@ -149,15 +149,19 @@ class Place(tuple):
 
 
 def picture_places(windows, screen_size, monitors=()):
-    """Where the game's picture can be, from the viewable windows
-    [(window, x, y, width, height)], bottom first: [(window, Place)].  A
-    window of k times the frame's size shows the picture filling it; a window
+    """Where the game's picture can be, from the viewable windows on the
+    screen [(window, x, y, width, height)], bottom first: [(window, Place)].
+    A window of k times the frame's size shows the picture filling it; a window
     that covers a monitor (the screen where it has no monitors) and is not
     such a window (full screen on a monitor of another shape) shows it
     centred at the largest k that fits."""
     full = [tuple(m) for m in monitors] or [(0, 0) + tuple(screen_size)]
     found = []
     for w, wx, wy, ww, wh in windows:
+        # Not (yet) where it can be read: a window the window manager has
+        # not finished placing may reach past the screen's edge.
+        if wx < 0 or wy < 0 or wx + ww > screen_size[0] or wy + wh > screen_size[1]:
+            continue
         k = ww // FRAME_W
         if k >= 1 and (ww, wh) == (k * FRAME_W, k * FRAME_H):
             found.append((w, Place(wx, wy, k)))

@@ -79,7 +79,8 @@ class FullScreenTest(unittest.TestCase):
 
     def toggle_many_times(self, window_manager):
         game = self.start_game(window_manager)
-        self.assertEqual(game.wait_for_picture(), PLACE)
+        # (A window manager may show the window elsewhere first, for as long
+        # as it takes the game to move it.)
         wait_until(lambda: self.shown(game) == "title", harness.WAIT, "the title")
         window = game.find_window() if window_manager else None
         started = time.monotonic()

@@ -3,11 +3,12 @@ side by side, stacked, and of different sizes; with openbox and without a
 window manager.
 
 The game opens on the monitor under the pointer (or the one named primary),
-in a window sized for that monitor and centred on it.  Alt+Enter goes full screen on that monitor: the
-picture enlarged by the largest whole number that fits it, centred on it,
-black all round; with openbox the full-screen window is that monitor's size
-and place.  Alt+Enter again: the window back where it was.  Nothing of the
-picture ever shows on the other monitor.
+in a window sized for that monitor and centred on it.  Alt+Enter goes full
+screen on that monitor: the picture enlarged by the largest whole number
+that fits it, centred on it, black all round; with openbox the full-screen
+window is that monitor's size and place.  Alt+Enter again: the window back
+where it was.  In full screen nothing but the picture shows anywhere on the
+screen, the other monitor included.
 """
 
 import os
