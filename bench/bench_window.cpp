@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "draw.h"
+#include "enlarge.h"
 #include "game.h"
 #include "main.h"
 #include "sound.h"
@@ -40,7 +41,8 @@ void use_mode(int kind) {
 std::string mode_label() {
   return std::string(gfx_driver->name) + ", " + method_names[draw_method] + ", " +
          std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x" +
-         std::to_string(bitmap_color_depth(screen)) + ", scale " + std::to_string(scale);
+         std::to_string(bitmap_color_depth(screen)) + ", scale " +
+         std::to_string(enlarge_scale ? enlarge_scale : 1);
 }
 
 double wall_seconds() {

@@ -3,12 +3,17 @@
 # that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev)
+# Xlib and its RandR and Xinerama extensions: the game talks to the window
+# manager and reads the monitors itself.
+build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev
+            libx11-dev libxrandr-dev libxinerama-dev)
 # cpack finds a .deb's dependencies with dpkg-shlibdeps, and makes no package
 # without it.
 build_pkgs+=(dpkg-dev)
 test_pkgs=(googletest libgtest-dev xvfb xdotool x11-utils imagemagick python3 openbox
            libxmp-dev libopenmpt-dev)
+# Monitors laid out on the virtual screen (xrandr --setmonitor).
+test_pkgs+=(x11-xserver-utils)
 # The install and package checks: a window manager as on a desktop, the
 # validators of the desktop entry, the metainfo and the man page, Debian's
 # package and hardening checks, and the REUSE licence check.

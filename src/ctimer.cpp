@@ -64,7 +64,8 @@ void set_delay(int t, unsigned rate) {
   uint32_t d = 1000000u / rate;
   if (lasttime[t] != 0 && udelay[t] != 0) {
     uint64_t now = get_usecs();
-    // A clock set back leaves nothing pending and starts the period now.
+    // A clock that went back (only one put in place of the steady clock
+    // can) leaves nothing pending and starts the period now.
     uint64_t e = now > lasttime[t] ? now - lasttime[t] : 0;
     uint64_t q = e / udelay[t];
     uint64_t r = e % udelay[t];
@@ -76,7 +77,9 @@ void set_delay(int t, unsigned rate) {
 void update_counter(int t) {
   uint64_t now = get_usecs();
   if (now < lasttime[t]) {
-    // The wall clock went back: count nothing and restart the period now.
+    // The clock reads earlier than the period began.  The steady clock
+    // never goes back; a clock put in its place (ctimer_set_clock) may, and
+    // then nothing is counted and the period restarts now.
     lasttime[t] = now;
     return;
   }

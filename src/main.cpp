@@ -2,24 +2,22 @@
 #include "main.h"
 
 #include <allegro.h>
-#ifdef ALLEGRO_WITH_XWINDOWS
-// The X driver's input handler (platform/aintunix.h, which cannot be
-// included beside the game's own headers).
-extern "C" void _xwin_handle_input(void);
-#endif
 
-#include <algorithm>
-#include <iterator>
 #include <cassert>
+#include <csignal>
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "ctimer.h"
+#include "desktop.h"
 #include "draw.h"
+#include "enlarge.h"
 #include "game.h"
+#include "monitor.h"
 #include "pad.h"
 #include "sound.h"
 
@@ -64,85 +62,21 @@ void pause_game() { paused = 1; }
 static void on_close_button() { close_requested = 1; }
 
 // --- Display ----------------------------------------------------------------
-// The frame is always painted 512 by 384 in 256 colours.  On a desktop with
-// room for it the display is opened larger and each frame is shown enlarged by
-// a whole number `scale`, every game pixel a square block; otherwise (scale 1)
-// frames reach the screen in one of the three ways below.
+// The frame is always painted 512 by 384 in 256 colours.  On a monitor with
+// room for it the display is opened larger and each frame is shown enlarged
+// by a whole number (the enlarge module); otherwise frames reach the screen
+// in one of the three ways below.  Where a window manager keeps windows full
+// screen, full screen is a window of the monitor's size that it keeps so
+// (the desktop module asks it), else the library's own full screen.
 
-int scale = 1;
+// The display set up last, whether it is full screen, and whether that full
+// screen is a window the window manager keeps full screen.
+static display_plan shown;
+static bool full_screen, wm_full_screen;
 
-// Where the enlarged picture goes on the screen, one line of it at the
-// screen's colour depth, and the screen colour of each palette index.
-static int enlarged_x, enlarged_y;
-static BITMAP *enlarged_line;
-static uint32_t screen_color[256];
-
-int choose_scale(int desktop_w, int desktop_h, bool windowed) {
-  if (desktop_w <= 0 || desktop_h <= 0) return 1;
-  // A window leaves about a tenth of the height to its frame and the panels.
-  const int room_h = windowed ? desktop_h * 9 / 10 : desktop_h;
-  return std::max(1, std::min(desktop_w / FRAME_W, room_h / FRAME_H));
-}
-
-// Each line of the page becomes one line of scale-pixel runs, written scale
-// times straight into the screen through the library's line access (under X
-// each finished line goes to the window system as it is): no enlarged copy
-// of the whole picture is made and then copied again.
-template <typename Pixel>
-static void enlarge_onto_screen(BITMAP *page) {
-  const int k = scale;
-  Pixel *line = reinterpret_cast<Pixel *>(enlarged_line->line[0]);
-  const size_t line_bytes = sizeof(Pixel) * FRAME_W * k;
-  acquire_screen();
-  for (int y = 0; y < FRAME_H; y++) {
-    const unsigned char *src = page->line[y];
-    Pixel *out = line;
-    for (int x = 0; x < FRAME_W; x++) {
-      const Pixel c = (Pixel)screen_color[src[x]];
-      for (int i = 0; i < k; i++) *out++ = c;
-    }
-    for (int r = 0; r < k; r++) {
-      auto *dst = reinterpret_cast<Pixel *>(bmp_write_line(screen, enlarged_y + y * k + r));
-      memcpy(dst + enlarged_x, line, line_bytes);
-    }
-  }
-  bmp_unwrite_line(screen);
-  release_screen();
-}
-
-void stop_enlarging() {
-  if (enlarged_line) destroy_bitmap(enlarged_line);
-  enlarged_line = nullptr;
-  scale = 1;
-}
-
-void start_enlarging(int k) {
-  stop_enlarging();
-  scale = k;
-  const int depth = bitmap_color_depth(screen);
-  enlarged_line = create_bitmap_ex(depth, FRAME_W * k, 1);
-  if (!enlarged_line) abort_with_error("Cannot double buffer: %s", allegro_error);
-  enlarged_x = (SCREEN_W - FRAME_W * k) / 2;
-  enlarged_y = (SCREEN_H - FRAME_H * k) / 2;
-  // The colours the 8-bit display shows: the default palette, widened from
-  // six bits a channel as the library widens it.
-  for (int i = 0; i < 256; i++) {
-    const RGB &c = default_palette[i];
-    screen_color[i] = depth == 8 ? (uint32_t)i
-                                 : (uint32_t)makecol_depth(depth, _rgb_scale_6[c.r],
-                                                           _rgb_scale_6[c.g], _rgb_scale_6[c.b]);
-  }
-  clear_bitmap(screen);
-}
-
-static void enlarge(BITMAP *page) {
-  switch (bitmap_color_depth(screen)) {
-    case 8: enlarge_onto_screen<uint8_t>(page); break;
-    case 15:
-    case 16: enlarge_onto_screen<uint16_t>(page); break;
-    default: enlarge_onto_screen<uint32_t>(page); break;
-  }
-}
+// Set while the game changes its display itself: the keyboard focus goes
+// away and comes back then, and that is no switch to another program.
+static std::atomic<int> changing_display;
 
 static void release_pages() {
   if (draw_method != NOT_ESTABLISHED) destroy_bitmap(pages[0]);
@@ -176,36 +110,67 @@ static BITMAP *screen_half(int which) {
 
 static BITMAP *video_page(int) { return create_video_bitmap(FRAME_W, FRAME_H); }
 
-// The colour depth of an enlarged screen: the desktop's, so that the window
-// system takes the pixels as they are instead of converting every one; 8
-// where the game cannot write the desktop's pixels itself.
-static int enlarged_depth() {
-  const int depth = desktop_color_depth();
-  return depth == 15 || depth == 16 || depth == 32 ? depth : 8;
-}
-
-// The enlarged display of the given kind, when the desktop has room for one.
-// At start-up (GFX_AUTODETECT) a window is preferred when it can be enlarged,
-// then full screen; with neither, the library chooses as it does at scale 1.
-static bool try_enlarged_display(int card) {
-  int desktop_w = 0, desktop_h = 0;
-  if (get_desktop_resolution(&desktop_w, &desktop_h) != 0) return false;
-  if (card == GFX_AUTODETECT)
-    card = choose_scale(desktop_w, desktop_h, true) > 1 ? GFX_AUTODETECT_WINDOWED
-                                                         : GFX_AUTODETECT_FULLSCREEN;
-  const bool windowed = card == GFX_AUTODETECT_WINDOWED;
-  const int k = choose_scale(desktop_w, desktop_h, windowed);
-  if (k < 2) return false;
-  // Full screen keeps the monitor's own mode and centres the picture on black.
-  const int w = windowed ? k * FRAME_W : desktop_w, h = windowed ? k * FRAME_H : desktop_h;
-  set_color_depth(enlarged_depth());
-  const int result = set_gfx_mode(card, w, h, 0, 0);
-  set_color_depth(8);  // every bitmap the game paints stays 8-bit
-  if (result != 0) return false;
+static void double_buffer() {
   pages[0] = create_bitmap(FRAME_W, FRAME_H);
   if (!pages[0]) abort_with_error("Cannot double buffer: %s", allegro_error);
   draw_method = DOUBLE_BUFFER;
-  start_enlarging(k);
+}
+
+static display_kind kind_of(int card) {
+  if (card == GFX_AUTODETECT_WINDOWED) return display_kind::WINDOW;
+  if (card == GFX_AUTODETECT_FULLSCREEN) return display_kind::FULL_SCREEN;
+  return display_kind::AUTO;
+}
+
+// The display a card asks for: at start-up (GFX_AUTODETECT) on the primary
+// monitor or the pointer's, later on the monitor the display is on now.
+static display_plan plan_for(int card, bool wm_full) {
+  const bool starting = card == GFX_AUTODETECT;
+  monitor_area near = shown.monitor;  // the library's full screen covers every monitor
+  if (starting)
+    near = desktop_pointer();
+  else if (!full_screen || wm_full_screen)
+    near = desktop_window_area();  // where the player or the window manager put it
+  return monitor_choose(desktop_monitors(), desktop_area(), near, starting, kind_of(card), wm_full);
+}
+
+// Whether a plan needs the enlarged display: a picture larger than the frame,
+// a full screen that the window manager keeps, or a full screen of the
+// library that covers more than the monitor the picture goes on.  Otherwise
+// (and on a desktop too small or of unknown size) a display of the frame's
+// own size does, with its three ways of presenting.
+static bool enlarged(const display_plan &p, bool wm_full) {
+  const monitor_area &a = p.picture;
+  const bool fits = a.x >= 0 && a.y >= 0 && a.x + a.w <= p.window.w && a.y + a.h <= p.window.h;
+  if (!fits) return false;
+  if (p.kind == display_kind::WINDOW) return p.scale > 1;
+  return p.scale > 1 || wm_full || !(p.monitor == p.window);
+}
+
+// The enlarged display of a plan; false when the mode is refused.
+static bool try_enlarged_display(const display_plan &p, bool wm_full) {
+  const bool windowed = p.kind == display_kind::WINDOW || wm_full;
+  if (windowed) desktop_preplace_window(p.window.x, p.window.y);
+  set_color_depth(enlarge_depth());
+  const int result = set_gfx_mode(windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN,
+                                  p.window.w, p.window.h, 0, 0);
+  set_color_depth(8);  // every bitmap the game paints stays 8-bit
+  if (result != 0) return false;
+  if (windowed) desktop_place_window(p.window.x, p.window.y);
+  if (p.kind == display_kind::FULL_SCREEN && wm_full) desktop_ask_full_screen(true);
+  double_buffer();
+  start_enlarging(p.scale, p.picture);
+  return true;
+}
+
+// A display of the frame's own size; false when no mode could be set.
+static bool try_frame_sized_display(int card) {
+  if (set_gfx_mode(card, FRAME_W, FRAME_H, FRAME_W, 2 * FRAME_H) == 0 &&
+      take_two_pages(screen_half, FLIP_SCREEN_HALVES))
+    return true;
+  if (set_gfx_mode(card, FRAME_W, FRAME_H, 0, 0) != 0) return false;
+  if (take_two_pages(video_page, FLIP_VIDEO_BITMAPS)) return true;
+  double_buffer();
   return true;
 }
 
@@ -235,23 +200,28 @@ static void restore_first_color_shifts() {
 // library's reason is then in allegro_error).  A page that cannot be created
 // for the last resort is fatal.
 static bool try_setup_graphics(int card) {
+  const bool wm_full = desktop_wm_full_screen();
+  const display_plan p = plan_for(card, wm_full);
+  // Out of full screen before the window goes, so that it comes back as an
+  // ordinary window.
+  if (wm_full_screen) desktop_ask_full_screen(false);
   release_pages();
   keep_first_color_shifts();
+  shown = p;
+  full_screen = wm_full_screen = false;
 
-  if (try_enlarged_display(card)) return true;
-  restore_first_color_shifts();
-
-  if (set_gfx_mode(card, FRAME_W, FRAME_H, FRAME_W, 2 * FRAME_H) == 0 &&
-      take_two_pages(screen_half, FLIP_SCREEN_HALVES))
-    return true;
-
-  if (set_gfx_mode(card, FRAME_W, FRAME_H, 0, 0) != 0) return false;
-
-  if (take_two_pages(video_page, FLIP_VIDEO_BITMAPS)) return true;
-
-  pages[0] = create_bitmap(FRAME_W, FRAME_H);
-  if (!pages[0]) abort_with_error("Cannot double buffer: %s", allegro_error);
-  draw_method = DOUBLE_BUFFER;
+  if (enlarged(p, wm_full) && try_enlarged_display(p, wm_full)) {
+    full_screen = p.kind == display_kind::FULL_SCREEN;
+    wm_full_screen = full_screen && wm_full;
+  } else {
+    restore_first_color_shifts();
+    const monitor_area at = monitor_window(p.monitor, 1);
+    desktop_preplace_window(at.x, at.y);
+    if (!try_frame_sized_display(card)) return false;
+    full_screen = !gfx_driver->windowed;
+    if (!full_screen) desktop_place_window(at.x, at.y);
+  }
+  desktop_name_windows();
   return true;
 }
 
@@ -262,8 +232,8 @@ void setup_graphics(int card) {
 void present(BITMAP *page) {
   if (draw_method == DOUBLE_BUFFER) {
     vsync();
-    if (scale > 1)
-      enlarge(page);
+    if (enlarge_scale)
+      enlarge_frame(page);
     else
       blit(page, screen, 0, 0, 0, 0, FRAME_W, FRAME_H);
   } else {
@@ -282,12 +252,16 @@ void redraw() {
 }
 
 void toggle_fullscreen() {
-  bool was_windowed = gfx_driver && gfx_driver->windowed;
-  int card = was_windowed ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  int back = was_windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN;
+  int card = full_screen ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN;
+  int back = full_screen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+  changing_display = 1;
   // A key press must not end a game that was running fine: when the other
   // kind of display is refused, go back to the kind that worked.
   if (!try_setup_graphics(card)) setup_graphics(back);
+  // The focus changes the switch itself caused, taken in while they do not
+  // count.
+  desktop_take_in_events();
+  changing_display = 0;
   redraw();
 }
 
@@ -350,29 +324,46 @@ static void main_loop() {
   }
 }
 
-// Lets the library handle, now and on this thread, what the window system has
-// sent about the new display.  Under X the full-screen display grabs the
-// keyboard; where no window manager runs and the pointer is over the game's
-// window, the X server answers with a focus-out followed by a focus-in for
-// that grab, which the library reports as a switch-out.  Those events are
-// queued by the time the mode is set, and the library's own thread would
-// handle them some milliseconds later, possibly after the pause callback is
-// in place: a title paused by nobody.
-static void take_in_display_events() {
-#ifdef ALLEGRO_WITH_XWINDOWS
-  _xwin_handle_input();
-#endif
+// Another program took the keyboard: the game pauses, as the player cannot
+// reach it.  Changing the display moves the focus away and back by itself
+// (the keyboard grab of the library's full screen, the window unmapped and
+// mapped again), and that is no switch to another program.
+static void switched_out() {
+  if (!changing_display) pause_game();
+}
+
+// A logout or `kill` (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C
+// (SIGINT) end the game as the close button does, through the main loop and
+// the normal exit.  The library's own handler would shut the library down
+// inside the signal handler, whatever the main thread is doing then.
+static void on_quit_signal(int) { close_requested = 1; }
+
+static void catch_quit_signals() {
+  static_assert(std::atomic<int>::is_always_lock_free, "a flag a signal handler may set");
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
 int game_main() {
-  set_window_title("Zorv Tivorak");
+  catch_quit_signals();
+  set_window_title(DESKTOP_NAME);
   set_close_button_callback(on_close_button);
+  desktop_name_windows();  // before the window manager first sees the window
   setup_graphics(GFX_AUTODETECT);
   if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
   pad_init();
   if (set_display_switch_mode(SWITCH_BACKGROUND) == -1) set_display_switch_mode(SWITCH_BACKAMNESIA);
-  take_in_display_events();
-  set_display_switch_callback(SWITCH_OUT, pause_game);
+  // What the X server has already said about the new display is taken in
+  // before the pause callback is in place: under X the library's full
+  // screen grabs the keyboard, and where no window manager runs and the
+  // pointer is over the game's window, the server answers that grab with a
+  // focus-out and a focus-in, which the library reports as a switch-out.
+  desktop_take_in_events();
+  set_display_switch_callback(SWITCH_OUT, switched_out);
   timer = get_timer();
   if (timer == -1) abort_with_error("Cannot get a timer");
   game_init();
@@ -385,8 +376,16 @@ int game_main() {
 #ifndef ZORV_NO_ENTRY
 int main() {
   if (allegro_init() != 0) {
-    fprintf(stderr, "Zorv Tivorak: cannot start the game library%s%s\n",
-            allegro_error[0] ? ": " : "", allegro_error);
+    if (!desktop_display_opens()) {
+      const std::string name = desktop_display_name();
+      if (name.empty())
+        fprintf(stderr, "Zorv Tivorak: no X display could be opened (DISPLAY is not set)\n");
+      else
+        fprintf(stderr, "Zorv Tivorak: no X display could be opened at \"%s\"\n", name.c_str());
+    } else {
+      fprintf(stderr, "Zorv Tivorak: cannot start the game library%s%s\n",
+              allegro_error[0] ? ": " : "", allegro_error);
+    }
     return 1;
   }
   return game_main();

@@ -1,4 +1,4 @@
-// Entry point, main loop, pause, fatal errors and the display.
+// Entry point, main loop, pause, fatal errors and the display's set-up.
 #pragma once
 #include <atomic>
 
@@ -17,15 +17,13 @@ constexpr int FRAME_H = 384;
 extern int timer;
 extern int newframe;
 extern std::atomic<int> paused;
-// Set by the window's close button, from the library's own thread.
+// Set by the window's close button, from the library's own thread, and by
+// the signals that end the game.
 extern std::atomic<int> close_requested;
 
 extern int draw_method;
 extern BITMAP *pages[2];
 extern int target;
-// How many times the frame is enlarged on the screen: 1, or 2 and more on a
-// desktop with room for it.
-extern int scale;
 
 [[noreturn]] void abort_with_error(const char *fmt, ...)
     __attribute__((format(printf, 1, 2)));
@@ -36,16 +34,6 @@ void redraw();
 // Puts a finished page on the screen, as redraw() does after painting it.
 void present(BITMAP *page);
 void toggle_fullscreen();
-
-// The largest whole-number enlargement of the frame that fits a desktop of
-// this size (a window leaves room for its frame and the panels); 1 when the
-// size is unknown (0) or the desktop is too small.
-int choose_scale(int desktop_w, int desktop_h, bool windowed);
-// Shows the frames on the current screen enlarged k times from now on,
-// centred on it.  Used by setup_graphics once an enlarged mode is set.
-void start_enlarging(int k);
-// Back to frames at their own size (scale 1).
-void stop_enlarging();
 
 // The whole program after the library is up: start-up steps 2.. and the loop.
 // Returns the exit status.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game.h"
+#include "enlarge.h"
 #include "main.h"
 #include "support.h"
 
@@ -245,45 +246,16 @@ TEST_F(Present, PausedFramesCarryTheOverlayAndOnlyThem) {
 
 // --- Whole-number enlargement ---------------------------------------------------
 
-struct ScaleCase {
-  int w, h;
-  int windowed, full_screen;  // the scale expected for each kind of display
-};
-
-// Full screen: k times 512 by 384 must fit the desktop.  A window: the same,
-// with only nine tenths of the desktop's height to fill.
-TEST(ChooseScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
-  const ScaleCase cases[] = {
-      {0, 0, 1, 1},           // the library could not tell the desktop's size
-      {512, 384, 1, 1},       // exactly the frame
-      {800, 600, 1, 1},
-      {1023, 768, 1, 1},      // one column short of twice the width
-      {1024, 767, 1, 1},      // one line short of twice the height
-      {1024, 768, 1, 2},      // twice fits, but not as a window
-      {1366, 768, 1, 2},
-      {1280, 1024, 2, 2},
-      {1920, 1080, 2, 2},
-      {1600, 1200, 2, 3},
-      {1536, 1280, 3, 3},     // 9/10 of 1280 is 1152, three times 384
-      {1536, 1279, 2, 3},
-      {2560, 1440, 3, 3},
-      {1200, 2400, 2, 2},     // a tall desktop: the width decides
-      {3840, 2160, 5, 5},
-  };
-  for (const ScaleCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-    EXPECT_EQ(choose_scale(c.w, c.h, true), c.windowed);
-    EXPECT_EQ(choose_scale(c.w, c.h, false), c.full_screen);
-  }
-}
-
 // An enlarged frame on screens of each depth the game writes: every frame
 // pixel becomes a k by k block in the colour the library itself gives that
-// palette index at the screen's depth, the picture is centred, the rest of
-// the screen stays black, and the copy waits for the retrace.
+// palette index at the screen's depth, the picture is where it was put
+// (centred on the screen, or on one monitor's part of a screen that spans
+// several), the rest of the screen stays black, and the copy waits for the
+// retrace.
 struct EnlargeCase {
   int depth, k, screen_w, screen_h;
   bool paused;
+  int x0 = -1, y0 = -1;  // the picture's place; -1: centred on the screen
 };
 
 class Enlarged : public Present {
@@ -298,6 +270,9 @@ TEST_F(Enlarged, EveryFramePixelIsABlockInItsOwnColourInTheMiddle) {
   const EnlargeCase cases[] = {
       {32, 2, 1024, 768, false}, {32, 3, 1600, 1200, true}, {16, 2, 1100, 800, false},
       {15, 2, 1024, 768, true},  {8, 2, 1030, 770, false},
+      // At 1x in the middle of a larger screen, and on the right half of a
+      // screen of two monitors side by side.
+      {32, 1, 800, 600, false},  {32, 2, 2 * 1100, 800, true, 1100 + 38, 16},
   };
   select_palette(default_palette);  // for the library's own conversion below
   for (const EnlargeCase &c : cases) {
@@ -311,9 +286,10 @@ TEST_F(Enlarged, EveryFramePixelIsABlockInItsOwnColourInTheMiddle) {
     pages[0] = create_bitmap_ex(8, FRAME_W, FRAME_H);
     draw_method = DOUBLE_BUFFER;
     target = 0;
-    start_enlarging(c.k);
-    EXPECT_EQ(scale, c.k);
-    const int x0 = (c.screen_w - c.k * FRAME_W) / 2, y0 = (c.screen_h - c.k * FRAME_H) / 2;
+    const int x0 = c.x0 >= 0 ? c.x0 : (c.screen_w - c.k * FRAME_W) / 2;
+    const int y0 = c.y0 >= 0 ? c.y0 : (c.screen_h - c.k * FRAME_H) / 2;
+    start_enlarging(c.k, {x0, y0, c.k * FRAME_W, c.k * FRAME_H});
+    EXPECT_EQ(enlarge_scale, c.k);
     probe_x = x0 + c.k * FRAME_W / 2;
     probe_y = y0 + c.k * FRAME_H / 2;
     putpixel(screen, probe_x, probe_y, mark);
@@ -342,6 +318,24 @@ TEST_F(Enlarged, EveryFramePixelIsABlockInItsOwnColourInTheMiddle) {
     stop_enlarging();
     destroy_bitmap(pages[0]);
     pages[0] = nullptr;
+    destroy_bitmap(screen);
+    screen = nullptr;
+  }
+}
+
+// A 24-bit screen would be written 32 bits a pixel, past every line's end.
+TEST_F(Enlarged, OnlyTheDepthsItWritesAreTaken) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    SCOPED_TRACE(testing::Message() << depth << "-bit");
+    screen = create_bitmap_ex(depth, 1024, 768);
+    stand_in.w = 1024;
+    stand_in.h = 768;
+    if (depth == 24)
+      EXPECT_DEATH(start_enlarging(2, {0, 0, 2 * FRAME_W, 2 * FRAME_H}),
+                   failed_assertion("depth == 8 || depth == 15 || depth == 16 || depth == 32"));
+    else
+      start_enlarging(2, {0, 0, 2 * FRAME_W, 2 * FRAME_H});
+    stop_enlarging();
     destroy_bitmap(screen);
     screen = nullptr;
   }

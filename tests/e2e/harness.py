@@ -16,7 +16,8 @@ bounded, and stop() ends every process that start() began.
         game.close_window()
         assert game.wait_for_exit(10) == 0
 
-Game(screen_size=(w, h)) gives the virtual screen another size and
+Game(screen_size=(w, h)) gives the virtual screen another size,
+Game(monitors=[(x, y, w, h), ...]) divides it into monitors, and
 Game(window_manager=True) runs openbox on it, as a desktop has.
 
 The game binary comes from ZORV_BINARY, the repository (for data/) from
@@ -147,18 +148,24 @@ class Place(tuple):
         return hash((tuple(self), self.scale))
 
 
-def picture_places(windows, screen_size):
-    """Where the game's picture can be, from the viewable windows
-    [(window, x, y, width, height)], bottom first: [(window, Place)].  A
-    window of k times the frame's size shows the picture filling it; a window
-    as large as the screen that is not such a window (full screen on a
-    desktop of another shape) shows it centred at the largest k that fits."""
+def picture_places(windows, screen_size, monitors=()):
+    """Where the game's picture can be, from the viewable windows on the
+    screen [(window, x, y, width, height)], bottom first: [(window, Place)].
+    A window of k times the frame's size shows the picture filling it; a window
+    that covers a monitor (the screen where it has no monitors) and is not
+    such a window (full screen on a monitor of another shape) shows it
+    centred at the largest k that fits."""
+    full = [tuple(m) for m in monitors] or [(0, 0) + tuple(screen_size)]
     found = []
     for w, wx, wy, ww, wh in windows:
+        # Not (yet) where it can be read: a window the window manager has
+        # not finished placing may reach past the screen's edge.
+        if wx < 0 or wy < 0 or wx + ww > screen_size[0] or wy + wh > screen_size[1]:
+            continue
         k = ww // FRAME_W
         if k >= 1 and (ww, wh) == (k * FRAME_W, k * FRAME_H):
             found.append((w, Place(wx, wy, k)))
-        elif (ww, wh) == tuple(screen_size):
+        elif (wx, wy, ww, wh) in full:
             k = min(ww // FRAME_W, wh // FRAME_H)
             if k >= 1:
                 found.append((w, Place(wx + (ww - k * FRAME_W) // 2, wy + (wh - k * FRAME_H) // 2,
@@ -263,7 +270,9 @@ def unused_display():
 
 
 class VirtualScreen:
-    """An Xvfb server on a free display number, chosen by the server itself."""
+    """An Xvfb server on a free display number, chosen by the server itself.
+    It does not reset when its last client goes (-noreset), so that monitors
+    laid out on it stay."""
 
     def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24):
         self.geometry = "%dx%dx%d" % (width, height, depth)
@@ -307,6 +316,21 @@ class VirtualScreen:
         if self.process is not None:
             _end_process_group(self.process)
             self.process = None
+
+    def set_monitors(self, monitors, primary=None):
+        """Divides the screen into monitors [(x, y, w, h)], as RandR lists
+        them (and Xinerama with it): the first takes the screen's output.
+        primary: the index of the one RandR names primary, if any."""
+        env = dict(os.environ, DISPLAY=self.display)
+        for i, (x, y, w, h) in enumerate(monitors):
+            # Any size in millimetres will do; about 96 dots an inch.
+            geometry = "%d/%dx%d/%d+%d+%d" % (w, w * 254 // 960, h, h * 254 // 960, x, y)
+            name = ("*" if i == primary else "") + "monitor%d" % i
+            r = subprocess.run(["xrandr", "--setmonitor", name, geometry,
+                                "screen" if i == 0 else "none"], env=env, capture_output=True,
+                               text=True, timeout=COMMAND_TIMEOUT)
+            if r.returncode != 0:
+                raise RuntimeError("xrandr --setmonitor failed: " + r.stderr)
 
 
 def start_window_manager(display, env, timeout=WAIT):
@@ -436,6 +460,12 @@ def _xlib():
                                         ctypes.c_uint, ulong, ulong]),
         "XMapWindow": (c_int, [vp, ulong]),
         "XDestroyWindow": (c_int, [vp, ulong]),
+        "XStoreName": (c_int, [vp, ulong, ctypes.c_char_p]),
+        "XGetWindowProperty": (c_int, [vp, ulong, ulong, ctypes.c_long, ctypes.c_long, c_int,
+                                       ulong, ctypes.POINTER(ulong), ctypes.POINTER(c_int),
+                                       ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                                       ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]),
+        "XGetAtomName": (ctypes.c_void_p, [vp, ulong]),
     }
     for name, (restype, argtypes) in signatures.items():
         fn = getattr(lib, name)
@@ -514,6 +544,50 @@ class XConnection:
             finally:
                 self.x.XDestroyWindow(self.d, window)
                 self.x.XSync(self.d, 0)
+
+    def atom_name(self, atom):
+        name = self.x.XGetAtomName(self.d, atom)
+        if not name:
+            return None
+        try:
+            return ctypes.string_at(name).decode()
+        finally:
+            self.x.XFree(name)
+
+    def property(self, window, name):
+        """A window's property as (type name, value): bytes for 8-bit data, a
+        list of numbers for 32-bit data (atoms, windows, cardinals); None
+        when the window has no such property."""
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        n, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = self.x.XGetWindowProperty(
+            self.d, window, self.x.XInternAtom(self.d, name.encode(), 0), 0, 1 << 24, 0, 0,
+            ctypes.byref(actual), ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
+            ctypes.byref(data))
+        if status != 0 or not actual.value:
+            return None
+        try:
+            if fmt.value == 8:
+                value = ctypes.string_at(data, n.value)
+            elif fmt.value == 32:  # Xlib hands 32-bit items over as (signed) C longs
+                value = [v & 0xFFFFFFFF
+                         for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value]]
+            else:
+                value = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ushort))[:n.value])
+        finally:
+            if data:
+                self.x.XFree(data)
+        return self.atom_name(actual.value), value
+
+    def open_window(self, name):
+        """Maps a window of this connection, as another program's, named
+        name; it stays until the connection closes."""
+        window = self.x.XCreateSimpleWindow(self.d, self.root, 0, 0, 200, 100, 0, 0, 0)
+        self.x.XStoreName(self.d, window, name.encode())
+        self.x.XMapWindow(self.d, window)
+        self.x.XSync(self.d, 0)
+        return window
 
     def grab_pointer(self):
         """Takes the pointer for this connection until it is closed."""
@@ -606,11 +680,16 @@ class Game:
     pointer_taken=True: another program holds the pointer from before the
     game starts until it stops; the full-screen display, which must take the
     pointer, cannot be set up then, and the game has to make do with a window.
+
+    monitors=[(x, y, w, h), ...]: the screen divided into these monitors;
+    primary_monitor: the index of the one named primary.
+    pointer=(x, y): where the pointer is when the game starts.
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
                  binary=None, source_dir=None, pointer_taken=False,
-                 screen_size=(SCREEN_W, SCREEN_H), window_manager=False):
+                 screen_size=(SCREEN_W, SCREEN_H), window_manager=False, monitors=(),
+                 primary_monitor=None, pointer=None):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -621,6 +700,9 @@ class Game:
         self.pointer_taken = pointer_taken
         self.screen_size = tuple(screen_size)
         self.window_manager = window_manager
+        self.monitors = [tuple(m) for m in monitors]
+        self.primary_monitor = primary_monitor
+        self.pointer = pointer
         self._window_manager = None
         self._pointer_holder = None
         self.extra_env = dict(env or {})
@@ -663,25 +745,47 @@ class Game:
             if self.want_screen:
                 self.screen = VirtualScreen(*self.screen_size)
                 env["DISPLAY"] = self.screen.start()
+                if self.monitors:
+                    self.screen.set_monitors(self.monitors, self.primary_monitor)
                 if self.window_manager:
                     self._window_manager = start_window_manager(env["DISPLAY"], env)
                 if self.pointer_taken:
                     self._pointer_holder = XConnection(env["DISPLAY"])
                     self._pointer_holder.grab_pointer()
+                if self.pointer:
+                    subprocess.run(["xdotool", "mousemove", "--sync", str(self.pointer[0]),
+                                    str(self.pointer[1])], env=env, capture_output=True,
+                                   timeout=COMMAND_TIMEOUT, check=True)
             env.update(self.extra_env)
             for name in [n for n, v in env.items() if v is None]:
                 del env[name]
             self.env = env
-            self._out = open(os.path.join(self.workdir, "stdout"), "wb")
-            self._err = open(os.path.join(self.workdir, "stderr"), "wb")
-            self.process = subprocess.Popen(
-                [os.path.abspath(self.binary)], cwd=self.workdir, env=env,
-                stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-                start_new_session=True)
+            self._launch()
         except BaseException:
             self.stop()
             raise
         return self
+
+    def _launch(self):
+        self._out = open(os.path.join(self.workdir, "stdout"), "wb")
+        self._err = open(os.path.join(self.workdir, "stderr"), "wb")
+        self._returncode = None
+        self.process = subprocess.Popen(
+            [os.path.abspath(self.binary)], cwd=self.workdir, env=self.env,
+            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+            start_new_session=True)
+
+    def run_again(self):
+        """Starts the game once more on the same screen, in the same working
+        directory, once the last run has ended: many short runs without
+        starting an X server and a window manager for each."""
+        if self.running():
+            raise RuntimeError("the game is still running")
+        self.wait_for_exit(0)
+        self.process = None
+        for f in (self._out, self._err):
+            f.close()
+        self._launch()
 
     def stop(self):
         """Ends the game (and any message box of it) and the X server, and
@@ -705,7 +809,6 @@ class Game:
             self.screen = None
         if self.workdir is not None:
             self._stderr_saved = self._read("stderr")
-            self._stdout_saved = self._read("stdout")
             if not os.environ.get("ZORV_E2E_KEEP"):
                 shutil.rmtree(self.workdir, ignore_errors=True)
             self.workdir = None
@@ -740,9 +843,6 @@ class Game:
 
     def stderr_text(self):
         return self._read("stderr")
-
-    def stdout_text(self):
-        return self._read("stdout")
 
     def fatal_lines(self):
         """The lines on standard error that report a fatal error."""
@@ -790,7 +890,12 @@ class Game:
         picture, bottom first: where the picture is on the root, and its
         scale."""
         with self._x() as x:
-            return picture_places(x.viewable_windows(), self.screen_size)
+            return picture_places(x.viewable_windows(), self.screen_size, self.monitors)
+
+    def full_screen(self):
+        """Whether a window of the game's covers the whole screen."""
+        with self._x() as x:
+            return any((w, h) == self.screen_size for _, _, _, w, h in x.viewable_windows())
 
     def wait_for_picture(self, timeout=WAIT):
         """The Place of the game's picture on the root once it is on view:
@@ -899,8 +1004,12 @@ class Game:
         """Moves the pointer onto the game's picture.  With no window manager
         the keyboard follows the pointer until something takes the focus."""
         place = self.wait_for_picture()
-        self._run("xdotool", "mousemove", "--sync", str(place[0] + place.scale * FRAME_W // 2),
-                  str(place[1] + place.scale * FRAME_H // 2))
+        x, y = place[0] + place.scale * FRAME_W // 2, place[1] + place.scale * FRAME_H // 2
+        # --sync waits for a motion, and there is none where the pointer is
+        # already (the library's full screen puts it in the middle).
+        at = self._run("xdotool", "getmouselocation", "--shell").stdout.split()
+        if ("X=%d" % x, "Y=%d" % y) != tuple(at[:2]):
+            self._run("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def focus_elsewhere(self):
         """Another program takes the keyboard focus: the game is switched out.

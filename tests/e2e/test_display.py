@@ -24,12 +24,6 @@ from test_title import title_reference  # noqa: E402
 EXIT_TIMEOUT = 20
 
 
-def full_screen(game):
-    """Whether a window covers the whole screen."""
-    with game._x() as x:
-        return any((w, h) == game.screen_size for _, _, _, w, h in x.viewable_windows())
-
-
 class DisplayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -41,12 +35,10 @@ class DisplayTest(unittest.TestCase):
         game.start()
         return game
 
-    def assert_title_at(self, game, kind, scale, place=None, resume=False):
+    def assert_title_at(self, game, kind, scale, place=None):
         """The title on the screen, enlarged scale times, in a window or full
-        screen (kind); full screen: centred (or at place), black all round.
-        resume: after a switch of display, whose taking the keyboard from
-        the old one counts as a switch away, Escape ends the pause."""
-        wait_until(lambda: full_screen(game) == (kind == "full screen"), harness.WAIT, kind)
+        screen (kind); full screen: centred (or at place), black all round."""
+        wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT, kind)
 
         def shown():
             found = game.picture_windows()
@@ -55,9 +47,6 @@ class DisplayTest(unittest.TestCase):
             where = found[-1][1]
             shot, _ = game.picture(where)
             frame = harness.shrink(shot, where.scale)
-            if resume and harness.pause_overlay_shown(frame):
-                game.key("Escape")
-                return None
             return (where, shot) if frame.rgb == self.reference.rgb else None
         where, shot = wait_until(shown, harness.WAIT, "the title at %dx, %s" % (scale, kind),
                                  interval=0.2)
@@ -105,7 +94,7 @@ class DisplayTest(unittest.TestCase):
         for kind in ("full screen", "window"):
             game.point_at_picture()
             game.key_with("alt", "Return")
-            self.assert_title_at(game, kind, 2, resume=True)
+            self.assert_title_at(game, kind, 2)
         self.quit(game)
 
 

@@ -215,13 +215,15 @@ class FatalPathsTest(unittest.TestCase):
                 game.stop()
                 print("%-34s %4.1f s  %s" % (name, time.monotonic() - started, said))
 
+    # The line names the display that was tried, or says that none was set.
     def test_without_an_x_server_the_game_says_so_and_ends(self):
-        for display in (None, harness.unused_display()):
+        unused = harness.unused_display()
+        for display, said in ((None, "no X display could be opened (DISPLAY is not set)"),
+                              (unused, 'no X display could be opened at "%s"' % unused)):
             with self.subTest(display=display):
                 game = self.start_game(screen=False, env={"DISPLAY": display} if display else {})
                 self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 1)
-                self.assertEqual(game.stderr_text().splitlines(),
-                                 [TITLE + ": cannot start the game library"])
+                self.assertEqual(game.stderr_text().splitlines(), [TITLE + ": " + said])
                 self.assertIsNone(game.message_box_text())
                 game.stop()
 

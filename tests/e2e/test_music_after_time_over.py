@@ -1,6 +1,7 @@
 """The music comes back when TIME OVER is left without its replay.
 
-A level is sat out until its clock runs out, which stops the music.  Escape
+A level is sat out until its clock runs out, which stops the music: once
+the time-out effect has died away the capture is silent.  Escape
 then goes to the title screen, whose piece must be heard from its start, and
 Space starts a new game, whose first piece must be heard from its start too:
 in the captured sound, not only in the game's own bookkeeping.  The pieces
@@ -20,6 +21,11 @@ LEVEL_SECONDS = 60
 # The time-out effect sounds at the start of TIME OVER; the title piece is
 # looked for after it has died away, well within the ten-second pause.
 AFTER_TIME_OUT = 4
+# Silence: far below anything heard (-60 dB of full scale); the mixer of
+# stopped voices writes exact zeros.
+SILENT_RMS = 0.001 * 32768
+# A second of sound, as stereo samples.
+SECOND = 2 * 44100
 
 
 def rms(samples):
@@ -48,10 +54,14 @@ def main():
         wait_until(lambda: screen_state(game.frame()) == TIME_OVER, LEVEL_SECONDS + 60,
                    "TIME OVER", 0.5)
         time.sleep(AFTER_TIME_OUT)
+        assert screen_state(game.frame()) == TIME_OVER, "TIME OVER ended too soon"
         still = len(game.captured_sound())
-        time.sleep(1)
-        stopped = game.captured_sound()[still:]
+        wait_until(lambda: os.path.getsize(game.sound_file) >= 2 * (still + SECOND), 20,
+                   "a second of sound during TIME OVER")
+        stopped = game.captured_sound()[still:still + SECOND]
+        assert screen_state(game.frame()) == TIME_OVER, "TIME OVER ended while listening"
         print("TIME OVER: capture RMS %.3f of full scale" % (rms(stopped) / 32768))
+        assert rms(stopped) < SILENT_RMS, "music or effects during TIME OVER"
 
         before = len(game.captured_sound())
         game.key("Escape")

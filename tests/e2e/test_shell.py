@@ -173,9 +173,11 @@ class ShellTest(unittest.TestCase):
     # it starts in a window, and Alt+Enter leaves it there instead of ending.
     def test_alt_enter_that_cannot_switch_keeps_the_display_that_works(self):
         game = self.start_game(pointer_taken=True)
+        # The library's full screen is tried first and shows for a moment
+        # before it fails to take the pointer: the place once all is still.
+        title = game.steady_frame(drawn)
         place = game.wait_for_picture()
         game.point_at_picture()
-        title = game.steady_frame(drawn)
         game.focus_elsewhere()
         self.switch_away_and_see_overlay(game, title)
         game.key_with("alt", "Return")

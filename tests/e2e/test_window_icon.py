@@ -1,7 +1,14 @@
-"""The game's window carries the game's icon: the window manager hints
-(WM_HINTS) name an icon pixmap and mask whose pixels are the XPM that
-tools/icongen made from the train sprite at build time, transparent
-where it is transparent.
+"""The game's window carries the game's icon, name and class, as a desktop
+reads them.
+
+The window manager hints (WM_HINTS) name an icon pixmap and mask whose pixels
+are the XPM that tools/icongen made from the train sprite at build time,
+transparent where it is transparent.  _NET_WM_ICON, which panels and window
+switchers read, holds the 16, 32, 48 and 64 pixel icons icongen made.  WM_CLASS
+names the game as the desktop entry's StartupWMClass does, and _NET_WM_NAME
+is its name in UTF-8.  The full-screen window carries them too: with openbox
+the game's own window kept full screen, without a window manager the
+library's full-screen window.
 """
 
 import ctypes
@@ -10,11 +17,14 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Game, _xlib  # noqa: E402
+import harness  # noqa: E402
+from harness import TITLE, Game, _xlib, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
 BUILD = os.environ.get("ZORV_BUILD_DIR") or os.path.join(SOURCE, "build")
 XPM = os.path.join(BUILD, "icons", "zorv-tivorak.xpm")
+NET_ICONS = os.path.join(BUILD, "icons", "zorv-tivorak-icons.inc")
+DESKTOP_ENTRY = os.path.join(SOURCE, "packaging", "zorv-tivorak.desktop")
 EXIT_TIMEOUT = 20
 
 _ICON_PIXMAP_HINT = 1 << 2
@@ -144,7 +154,84 @@ def read_xpm(path):
                   for y, row in enumerate(rows) for x in range(w)}
 
 
+def split_icons(items):
+    """{(width, height): [0xAARRGGBB, ...]} of a _NET_WM_ICON list: width,
+    height and pixels of each icon in turn."""
+    icons, i = {}, 0
+    while i + 2 <= len(items):
+        w, h = items[i], items[i + 1]
+        icons[(w, h)] = items[i + 2:i + 2 + w * h]
+        i += 2 + w * h
+    return icons
+
+
+def read_net_icons(path):
+    """The _NET_WM_ICON list icongen made, as split_icons gives it."""
+    with open(path) as f:
+        return split_icons([int(v, 0) for line in f if not line.startswith("//")
+                            for v in line.replace(",", " ").split()])
+
+
+def startup_wm_class():
+    with open(DESKTOP_ENTRY) as f:
+        for line in f:
+            if line.startswith("StartupWMClass="):
+                return line.split("=", 1)[1].strip()
+    return None
+
+
+def shown_windows(game):
+    """The top-level windows of the game on view: the window manager's
+    clients, or without one the viewable children of the root."""
+    with game._x() as x:
+        clients = x.property(x.root, "_NET_CLIENT_LIST")
+        if clients:
+            return clients[1]
+        return [w for w, *_ in x.viewable_windows() if x.parent(w) == x.root]
+
+
 class WindowIconTest(unittest.TestCase):
+    def check_names_and_icons(self, game, what):
+        windows = shown_windows(game)
+        self.assertEqual(len(windows), 1, "%s: windows on view" % what)
+        with game._x() as x:
+            wm_class = x.property(windows[0], "WM_CLASS")
+            name = x.property(windows[0], "_NET_WM_NAME")
+            icon = x.property(windows[0], "_NET_WM_ICON")
+        self.assertIsNotNone(wm_class, what)
+        instance, klass = wm_class[1].split(b"\0")[:2]
+        self.assertEqual(instance.decode(), startup_wm_class(), what)
+        self.assertEqual(klass, b"Zorv-tivorak", what)
+        self.assertEqual(name, ("UTF8_STRING", TITLE.encode()), what)
+        self.assertIsNotNone(icon, "%s: no _NET_WM_ICON" % what)
+        got = split_icons(icon[1])
+        self.assertEqual(sorted(got), [(16, 16), (32, 32), (48, 48), (64, 64)], what)
+        self.assertTrue(got == read_net_icons(NET_ICONS), "%s: icon pixels differ" % what)
+        self.assertTrue(any(p >> 24 for p in got[(32, 32)]), "%s: a blank 32 px icon" % what)
+
+    def test_window_and_full_screen_carry_class_name_and_icons(self):
+        self.assertEqual(startup_wm_class(), "zorv-tivorak")
+        # 1920 x 1080 with openbox: a window, then full screen.  1024 x 768
+        # bare: the library's full screen, then a window.
+        for size, window_manager, kinds in (((1920, 1080), True, ("window", "full screen")),
+                                            ((1024, 768), False, ("full screen", "window"))):
+            game = Game(screen_size=size, window_manager=window_manager)
+            self.addCleanup(game.stop)
+            game.start()
+            game.wait_for_picture()
+            for n, kind in enumerate(kinds):
+                if n:
+                    game.point_at_picture()
+                    game.key_with("alt", "Return")
+                wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT,
+                           kind)
+                # The game names a new window before it draws into it.
+                wait_until(lambda: len(game.frame().colors()) > 1, harness.WAIT, "a picture")
+                self.check_names_and_icons(game, "%dx%d %s" % (size + (kind,)))
+            game.close_window()
+            self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 0, game.stderr_text())
+            game.stop()
+
     def test_window_shows_the_icon_made_from_the_train_sprite(self):
         want = read_xpm(XPM)
         self.assertTrue(any(c is not None for c in want[2].values()), "an empty icon")

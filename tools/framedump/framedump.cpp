@@ -12,6 +12,7 @@
 #include "draw.h"
 #include "game.h"
 #include "main.h"
+#include "palette.h"
 
 static bool write_ppm(const char *path, BITMAP *page) {
   FILE *f = fopen(path, "wb");
@@ -19,10 +20,8 @@ static bool write_ppm(const char *path, BITMAP *page) {
   fprintf(f, "P6\n%d %d\n255\n", page->w, page->h);
   for (int y = 0; y < page->h; y++)
     for (int x = 0; x < page->w; x++) {
-      const RGB &c = default_palette[getpixel(page, x, y)];
-      // Palette entries are 6-bit; the library widens them with this table.
-      unsigned char rgb[3] = {(unsigned char)_rgb_scale_6[c.r], (unsigned char)_rgb_scale_6[c.g],
-                              (unsigned char)_rgb_scale_6[c.b]};
+      const Rgb c = palette_rgb(getpixel(page, x, y));
+      const unsigned char rgb[3] = {c.r, c.g, c.b};
       fwrite(rgb, 1, 3, f);
     }
   return fclose(f) == 0;

@@ -1,11 +1,14 @@
 // icongen: the game's icons, made from a built train sprite so that they
-// follow the sprite art: hicolor PNGs for the desktop and an XPM for the
-// game's window.
+// follow the sprite art: hicolor PNGs for the desktop, and for the game's
+// window an XPM and the pixels of _NET_WM_ICON.
 //
-//   icongen SPRITE.bmp OUT-DIR XPM-SIZE PNG-SIZE...
+//   icongen SPRITE.bmp OUT-DIR XPM-SIZE NET-SIZES PNG-SIZE...
 //
-// writes OUT-DIR/hicolor/<N>x<N>/apps/zorv-tivorak.png for every PNG-SIZE
-// and OUT-DIR/zorv-tivorak.xpm (XPM-SIZE square, C source as XPM is).
+// writes OUT-DIR/hicolor/<N>x<N>/apps/zorv-tivorak.png for every PNG-SIZE,
+// OUT-DIR/zorv-tivorak.xpm (XPM-SIZE square, C source as XPM is) and
+// OUT-DIR/zorv-tivorak-icons.inc: for each of the comma-separated NET-SIZES
+// its width, its height and its pixels as 0xAARRGGBB, rows top to bottom,
+// as C array items (the layout of _NET_WM_ICON).
 //
 // Every icon is the sprite's ink (its opaque pixels, cropped) centred on a
 // transparent square.  Where the ink fits, it is enlarged by the largest whole
@@ -25,8 +28,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "picture.h"
 
@@ -155,6 +160,30 @@ bool write_xpm(const std::string &path, const Picture &pic, std::string &why) {
   return true;
 }
 
+bool write_net_icons(const std::string &path, const std::vector<Picture> &icons,
+                     std::string &why) {
+  std::ofstream f(path, std::ios::binary);
+  f << "// Made by icongen from the train sprite; do not edit.\n"
+    << "// _NET_WM_ICON: width, height, then the pixels as 0xAARRGGBB.\n";
+  for (const Picture &pic : icons) {
+    f << pic.w << ", " << pic.h << ",\n";
+    for (int y = 0; y < pic.h; y++) {
+      for (int x = 0; x < pic.w; x++) {
+        const std::uint8_t *p = &pic.rgba[((size_t)y * pic.w + x) * 4];
+        char item[16];
+        std::snprintf(item, sizeof item, "0x%02X%02X%02X%02X,", p[3], p[0], p[1], p[2]);
+        f << item << (x + 1 < pic.w ? " " : "\n");
+      }
+    }
+  }
+  f.close();
+  if (!f) {
+    why = "cannot write it";
+    return false;
+  }
+  return true;
+}
+
 int size_arg(const char *s) {
   char *end = nullptr;
   long v = std::strtol(s, &end, 10);
@@ -169,8 +198,8 @@ int fail(const std::string &what) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: icongen SPRITE.bmp OUT-DIR XPM-SIZE PNG-SIZE...\n");
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: icongen SPRITE.bmp OUT-DIR XPM-SIZE NET-SIZES PNG-SIZE...\n");
     return 2;
   }
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail(allegro_error);
@@ -193,7 +222,17 @@ int main(int argc, char **argv) {
   const std::string xpm = (out / (std::string(ICON_NAME) + ".xpm")).string();
   if (!write_xpm(xpm, make_icon(sprite, ink, xpm_size), why)) return fail(xpm + ": " + why);
 
-  for (int i = 4; i < argc; i++) {
+  std::vector<Picture> net_icons;
+  std::stringstream net_sizes(argv[4]);
+  for (std::string item; std::getline(net_sizes, item, ',');) {
+    const int size = size_arg(item.c_str());
+    if (!size) return fail(std::string("bad size ") + item);
+    net_icons.push_back(make_icon(sprite, ink, size));
+  }
+  const std::string net = (out / (std::string(ICON_NAME) + "-icons.inc")).string();
+  if (!write_net_icons(net, net_icons, why)) return fail(net + ": " + why);
+
+  for (int i = 5; i < argc; i++) {
     const int size = size_arg(argv[i]);
     if (!size) return fail(std::string("bad size ") + argv[i]);
     const std::string n = std::to_string(size);

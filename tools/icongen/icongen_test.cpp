@@ -2,8 +2,9 @@
 // sprite drawn here, against the sprite they come from.  Every icon is the
 // sprite's ink centred on a transparent square, enlarged by the largest
 // whole number that fits, or point-sampled where even one to one does not
-// fit; no colour is blended or invented.  The window's XPM is the same art
-// as the PNG of its size, and a sprite with nothing on it is refused.
+// fit; no colour is blended or invented.  The window's XPM and its
+// _NET_WM_ICON pixels are the same art as the PNGs of their sizes, and a
+// sprite with nothing on it is refused.
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ namespace {
 // The sizes a desktop's hicolor theme looks for.
 const int SIZES[] = {16, 32, 48, 64, 128, 256};
 constexpr int WINDOW_ICON_SIZE = 48;
+// The _NET_WM_ICON sizes the build asks for.
+const std::vector<int> NET_ICON_SIZES = {16, 32, 48, 64};
 
 // RGBA packed as 0xRRGGBBAA; every transparent pixel is 0.
 struct Image {
@@ -91,6 +95,33 @@ Image read_xpm(const fs::path &path) {
   for (int y = 0; y < img.h; y++)
     for (int x = 0; x < img.w; x++) img.px.push_back(key.at(strings[1 + colours + y].at(x)));
   return img;
+}
+
+// The icons of the _NET_WM_ICON include: "W, H," then W*H items 0xAARRGGBB,
+// for each icon; comment lines start with "//".
+std::vector<Image> read_net_icons(const fs::path &path) {
+  std::ifstream f(path);
+  std::vector<unsigned long> items;
+  for (std::string line; std::getline(f, line);) {
+    if (line.rfind("//", 0) == 0) continue;
+    std::stringstream words(line);
+    for (std::string item; std::getline(words, item, ',');)
+      if (item.find_first_not_of(" ") != std::string::npos)
+        items.push_back(std::stoul(item, nullptr, 0));
+  }
+  std::vector<Image> icons;
+  for (size_t i = 0; i + 2 <= items.size();) {
+    Image img{(int)items[i], (int)items[i + 1], {}};
+    i += 2;
+    for (int n = 0; n < img.w * img.h && i < items.size(); n++, i++) {
+      const unsigned long argb = items[i];
+      // As RGBA like the other readers, every transparent pixel 0.
+      img.px.push_back(argb >> 24 ? (std::uint32_t)(argb << 8 | argb >> 24) : 0);
+    }
+    if ((int)img.px.size() != img.w * img.h) return {};
+    icons.push_back(img);
+  }
+  return icons;
 }
 
 Box ink_of(const Image &img) {
@@ -190,22 +221,33 @@ TEST_F(Icons, AreCroppedScaledAndCentredFromAnyInk) {
     for (int y = 0; y < 3; y++)
       for (int x = 0; x < 5; x++) putpixel(bmp, 7 + x, 11 + y, 32 + 5 * y + x);
   };
-  ASSERT_EQ(icongen(draw, "9 4 16"), 0);
+  ASSERT_EQ(icongen(draw, "9 5,16 4 16"), 0);
   const Image sprite = read_sprite((dir / "sprite.bmp").c_str());
   for (int size : {4, 16}) check_icon(sprite, read_png(png_path(dir / "out", size)), size);
   check_icon(sprite, read_xpm(dir / "out" / "zorv-tivorak.xpm"), 9);
+  const std::vector<Image> net = read_net_icons(dir / "out" / "zorv-tivorak-icons.inc");
+  ASSERT_EQ(net.size(), 2u);
+  check_icon(sprite, net[0], 5);
+  check_icon(sprite, net[1], 16);
 }
 
-TEST_F(Icons, WindowIconIsTheArtOfThePngOfItsSize) {
+TEST_F(Icons, WindowIconsAreTheArtOfThePngsOfTheirSizes) {
   const Image xpm = read_xpm(fs::path(ZORV_ICON_DIR) / "zorv-tivorak.xpm");
   const Image png = read_png(png_path(ZORV_ICON_DIR, WINDOW_ICON_SIZE));
   ASSERT_EQ(xpm.w, WINDOW_ICON_SIZE) << "unreadable XPM";
   EXPECT_EQ(xpm.h, png.h);
   EXPECT_TRUE(xpm.px == png.px);
+  const std::vector<Image> net = read_net_icons(fs::path(ZORV_ICON_DIR) / "zorv-tivorak-icons.inc");
+  ASSERT_EQ(net.size(), NET_ICON_SIZES.size());
+  for (size_t i = 0; i < net.size(); i++) {
+    SCOPED_TRACE(std::to_string(NET_ICON_SIZES[i]) + " px");
+    EXPECT_EQ(net[i].w, NET_ICON_SIZES[i]);
+    EXPECT_TRUE(net[i].px == read_png(png_path(ZORV_ICON_DIR, NET_ICON_SIZES[i])).px);
+  }
 }
 
 TEST_F(Icons, ASpriteWithNothingOnItIsRefused) {
-  EXPECT_EQ(icongen([](BITMAP *) {}, "48 16"), 1);
+  EXPECT_EQ(icongen([](BITMAP *) {}, "48 16 16"), 1);
   EXPECT_FALSE(fs::exists(dir / "out" / "zorv-tivorak.xpm"));
 }
 

@@ -7,13 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-Rgb palette_rgb(int index) {
-  const RGB &c = default_palette[index & 255];
-  // Palette entries are 6-bit; the library widens them with this table.
-  return {(std::uint8_t)_rgb_scale_6[c.r], (std::uint8_t)_rgb_scale_6[c.g],
-          (std::uint8_t)_rgb_scale_6[c.b]};
-}
-
 Picture picture_from_bitmap(BITMAP *bmp, bool transparent_zero) {
   Picture pic;
   pic.w = bmp->w;

@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "palette.h"  // palette_rgb: the game's own widening of its colours
+
 // An 8-bit RGBA picture, rows top to bottom.
 struct Picture {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;  // 4 bytes a pixel
 };
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
-// A palette index in the library's default palette, widened to 8 bits a
-// component the way the library widens it for a true-colour display.
-Rgb palette_rgb(int index);
 
 // An 8-bit bitmap in the default palette's colours.  With transparent_zero,
 // index 0 (the mask colour) becomes fully transparent.

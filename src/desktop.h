@@ -1,0 +1,62 @@
+// The game's window on an X desktop: its name, class and icon, what it asks
+// of the window manager, the monitors and the pointer.
+// The game library opens the window; this module talks to the X server
+// about it on a connection of its own, opened when first needed.  Without
+// an X server the calls do nothing and report no monitors, no window
+// manager and no window.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "monitor.h"
+
+// The window's name and class (WM_CLASS), as the desktop entry's
+// StartupWMClass names it.
+constexpr const char *DESKTOP_NAME = "Zorv Tivorak";
+constexpr const char *DESKTOP_INSTANCE = "zorv-tivorak";
+constexpr const char *DESKTOP_CLASS = "Zorv-tivorak";
+
+// The icons of _NET_WM_ICON: for each, its width, its height and its pixels
+// (0xAARRGGBB, rows top to bottom).  The game sets them before start-up;
+// tests and tools show no icon.
+extern const unsigned long *desktop_icon;
+extern size_t desktop_icon_size;
+
+// The display name that opening the X display tries ("" when DISPLAY is not
+// set), and whether an X server answers there.
+std::string desktop_display_name();
+bool desktop_display_opens();
+
+// Names the game's windows (WM_CLASS, _NET_WM_NAME in UTF-8, _NET_WM_ICON):
+// the library's managed window and, when it shows its own full screen, that
+// window too.  Called before the window is first shown, and after each
+// change of display.
+void desktop_name_windows();
+
+// Whether a window manager runs that keeps windows full screen
+// (_NET_SUPPORTED lists _NET_WM_STATE_FULLSCREEN).
+bool desktop_wm_full_screen();
+
+// The monitors as the X server lists them (RandR, else Xinerama); empty when
+// it lists none.
+std::vector<monitor_rec> desktop_monitors();
+// The X screen's whole area; empty (w 0) without a connection.
+monitor_area desktop_area();
+// A point at the pointer (w and h 1).
+monitor_area desktop_pointer();
+// Where the managed window is on the X screen.
+monitor_area desktop_window_area();
+
+// Moves the managed window (its top-left corner, not its frame's).
+void desktop_place_window(int x, int y);
+// The same, only while the window is not shown: so that it comes up there
+// when the library shows it, instead of coming up elsewhere and moving.
+void desktop_preplace_window(int x, int y);
+// Asks the window manager to show the managed window full screen on the
+// monitor it is on, or to end that.
+void desktop_ask_full_screen(bool on);
+
+// Has the game library handle, now and on this thread, what the X server has
+// sent it so far.
+void desktop_take_in_events();
