@@ -56,6 +56,8 @@ static Display *connection() {
   return dpy;
 }
 
+_XDisplay *desktop_connection() { return connection(); }
+
 static Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
 
 // The game's top-level windows: the managed one and, while the library
@@ -211,6 +213,23 @@ void desktop_place_window(int x, int y) {
     XFree(hints);
   }
   XMoveWindow(dpy, _xwin.wm_window, x, y);
+  XSync(dpy, False);
+}
+
+void desktop_size_window(int w, int h) {
+  if (!connection() || _xwin.wm_window == None) return;
+  XSizeHints *hints = XAllocSizeHints();
+  if (hints) {
+    long supplied = 0;
+    XGetWMNormalHints(dpy, _xwin.wm_window, hints, &supplied);
+    hints->flags |= PMinSize | PMaxSize | PBaseSize;
+    hints->min_width = hints->max_width = hints->base_width = w;
+    hints->min_height = hints->max_height = hints->base_height = h;
+    XSetWMNormalHints(dpy, _xwin.wm_window, hints);
+    XFree(hints);
+  }
+  XResizeWindow(dpy, _xwin.wm_window, (unsigned)w, (unsigned)h);
+  if (_xwin.window != None) XResizeWindow(dpy, _xwin.window, (unsigned)w, (unsigned)h);
   XSync(dpy, False);
 }
 

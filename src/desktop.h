@@ -11,6 +11,8 @@
 
 #include "monitor.h"
 
+struct _XDisplay;  // Xlib's Display
+
 // The window's name and class (WM_CLASS), as the desktop entry's
 // StartupWMClass names it.
 constexpr const char *DESKTOP_NAME = "Zorv Tivorak";
@@ -48,6 +50,13 @@ monitor_area desktop_pointer();
 // Where the managed window is on the X screen.
 monitor_area desktop_window_area();
 
+// This module's own connection to the X server, opened on first use; null
+// without one.  Main thread only.
+_XDisplay *desktop_connection();
+
+// Gives the managed window and the library's drawing window in it a new
+// size, and tells the window manager that it is the only size.
+void desktop_size_window(int w, int h);
 // Moves the managed window (its top-left corner, not its frame's).
 void desktop_place_window(int x, int y);
 // The same, only while the window is not shown: so that it comes up there
