@@ -403,6 +403,17 @@ class _WindowAttributes(ctypes.Structure):
                 ("screen", ctypes.c_void_p)]
 
 
+class _SetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
 class _XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
                 ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
@@ -415,6 +426,7 @@ class _XImage(ctypes.Structure):
 
 
 _CLIENT_MESSAGE = 33
+_CW_OVERRIDE_REDIRECT = 1 << 9
 _BUTTON_PRESS_MASK = 1 << 2
 _GRAB_MODE_ASYNC = 1
 _GRAB_SUCCESS = 0
@@ -459,6 +471,8 @@ def _xlib():
         "XCreateSimpleWindow": (ulong, [vp, ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint,
                                         ctypes.c_uint, ulong, ulong]),
         "XMapWindow": (c_int, [vp, ulong]),
+        "XChangeWindowAttributes": (c_int, [vp, ulong, ulong,
+                                             ctypes.POINTER(_SetWindowAttributes)]),
         "XDestroyWindow": (c_int, [vp, ulong]),
         "XStoreName": (c_int, [vp, ulong, ctypes.c_char_p]),
         "XGetWindowProperty": (c_int, [vp, ulong, ulong, ctypes.c_long, ctypes.c_long, c_int,
@@ -588,6 +602,23 @@ class XConnection:
         self.x.XMapWindow(self.d, window)
         self.x.XSync(self.d, 0)
         return window
+
+    def cover(self, x, y, w, h, pixel=0xFFFFFF):
+        """Maps a window of one colour over part of the screen, above
+        everything and with no window manager's say (override-redirect); it
+        stays until destroyed or the connection closes."""
+        window = self.x.XCreateSimpleWindow(self.d, self.root, x, y, w, h, 0, 0, pixel)
+        attrs = _SetWindowAttributes()
+        attrs.override_redirect = 1
+        self.x.XChangeWindowAttributes(self.d, window, _CW_OVERRIDE_REDIRECT,
+                                       ctypes.byref(attrs))
+        self.x.XMapWindow(self.d, window)
+        self.x.XSync(self.d, 0)
+        return window
+
+    def destroy(self, window):
+        self.x.XDestroyWindow(self.d, window)
+        self.x.XSync(self.d, 0)
 
     def grab_pointer(self):
         """Takes the pointer for this connection until it is closed."""
