@@ -5,10 +5,11 @@
       Start-up: time from exec until the title screen is on the screen, over N
       starts (default 10); prints every run and the median.  Each start quits
       with Escape, as a player would.
-  realgame.py window [--screens WxH,...] [benchmark options]
+  realgame.py window [--screens WxH,...] [--builds DIR,...] [benchmark options]
       Runs zorv_bench_window (presenting frames, sound_update) under a
       virtual X server of each size in turn (default 800x600, 1280x1024 and
-      1920x1440: the picture at 1x, 2x and 3x) with a captured sound device.
+      1920x1440: the picture at 1x, 2x and 3x) with a captured sound device;
+      with several builds, each build's on each desktop in turn.
   realgame.py phases [--runs N]
       The steps of the start-up, each timed (startup_phases), N times (default
       10), with the median of each step.
@@ -233,15 +234,17 @@ def phases(runs, sound):
         s.close()
 
 
-def window(args, screens):
+def window(args, screens, builds=(BUILD,)):
     status = 0
     for screen in screens.split(","):
-        print(f"desktop {screen}:", flush=True)
-        s = Session(sound=True, screen=screen)
-        try:
-            status = status or subprocess.run([WINDOW_BENCH] + args, env=s.env).returncode
-        finally:
-            s.close()
+        for build in builds:
+            print(f"desktop {screen}, {build}:", flush=True)
+            s = Session(sound=True, screen=screen)
+            try:
+                bench = os.path.join(build, "zorv_bench_window")
+                status = status or subprocess.run([bench] + args, env=s.env).returncode
+            finally:
+                s.close()
     return status
 
 
@@ -498,7 +501,7 @@ def main():
     elif args.what == "phases":
         phases(args.runs, args.sound == "on")
     elif args.what == "window":
-        sys.exit(window(rest, args.screens))
+        sys.exit(window(rest, args.screens, [os.path.abspath(b) for b in args.builds.split(",")]))
     elif args.what == "pad":
         sys.exit(pad(rest))
     elif args.what == "memory":
