@@ -169,6 +169,18 @@ TIMED_X(int, XPutImage,
        unsigned int ht),
       (d, w, gc, i, sx, sy, dx, dy, wd, ht), (long)wd * ht, dy)
 
+// The X server drawing the enlarged frame (RENDER).
+extern "C" void XRenderComposite(Display *d, int op, unsigned long src, unsigned long mask,
+                                 unsigned long dst, int sx, int sy, int mx, int my, int dx, int dy,
+                                 unsigned int w, unsigned int h) {
+  using composite_fn = void (*)(Display *, int, unsigned long, unsigned long, unsigned long, int,
+                                int, int, int, int, int, unsigned int, unsigned int);
+  static auto f = real<composite_fn>("XRenderComposite");
+  const long long t0 = now_ns();
+  f(d, op, src, mask, dst, sx, sy, mx, my, dx, dy, w, h);
+  note("XRenderComposite", t0, (long)w * h, dy, d);
+}
+
 // Shared memory for the screen's image.
 TIMED(int, shmget, (key_t k, size_t size, int flags), (k, size, flags), size, 0)
 TIMED(void *, shmat, (int id, const void *a, int flags), (id, a, flags), 0, 0)

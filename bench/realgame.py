@@ -258,7 +258,7 @@ def pad(args):
 
 # --- The steps to the first picture --------------------------------------------
 
-PUTS = ("XShmPutImage", "XPutImage")
+PUTS = ("XShmPutImage", "XPutImage", "XRenderComposite")
 MAPS = ("XMapWindow", "XMapRaised")
 
 
@@ -345,20 +345,48 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
+KEY_ENTER = 67  # the game library's scancode
+
+
+def toggle_steps(notes, after_ns):
+    """Alt+Enter, from the game's side, in ms: from reading the key to the
+    new display's first picture handed to the X server, and its parts."""
+    key = next(n for n in notes if n[0] == "readkey" and n[3] == KEY_ENTER and n[1] >= after_ns)
+    # The quit comes a second later and sets a mode of its own.
+    modes = [n for n in notes if n[0] == "set_gfx_mode" and key[2] <= n[1] < key[2] + 5e8]
+    # A display of the frame's own size shows a page without a vsync call.
+    vsync = next((n for n in notes if n[0] == "vsync" and n[1] >= modes[-1][2]), None)
+    frame = first_frame_puts(notes, vsync[2] if vsync else modes[-1][2])
+    present = vsync[1] if vsync else frame[0][1]
+    return [("Alt+Enter: the key read to the mode set start", (modes[0][1] - key[2]) / 1e6),
+            ("Alt+Enter: setting the mode", (modes[-1][2] - modes[0][1]) / 1e6),
+            ("Alt+Enter: after the mode to the present", (present - modes[-1][2]) / 1e6),
+            ("Alt+Enter: the present", (frame[-1][2] - present) / 1e6),
+            ("Alt+Enter: the key read to the picture handed over",
+             (frame[-1][2] - key[2]) / 1e6)]
+
+
 def traced_start(session, build):
-    """One start of a build's game, quit again: its steps."""
+    """One start of a build's game, then Alt+Enter, then quit: the steps."""
     trace = os.path.join(session.tmp, "trace.txt")
     env = dict(session.env, LD_PRELOAD=DISPLAYTRACE, ZORV_DISPLAYTRACE=trace)
     server0, wm0 = cpu_ms(session.xvfb.pid), cpu_ms(session.wm.pid)
     seen, _, game, t0 = watch_title(session, os.path.join(build, "zorv-tivorak"), env)
     server, wm = cpu_ms(session.xvfb.pid) - server0, cpu_ms(session.wm.pid) - wm0
     time.sleep(0.3)
+    toggled = time.monotonic_ns()
+    for args in (("keydown", "alt"), ("key", "Return")):
+        subprocess.run(["xdotool", *args], env=session.env, check=True)
+    time.sleep(0.3)  # Alt held while the game gets round to the key
+    subprocess.run(["xdotool", "keyup", "alt"], env=session.env, check=True)
+    time.sleep(0.7)
     status = session.quit_game(game)
     if status != 0:
         raise RuntimeError(f"the game ended with status {status}")
-    return start_steps(read_trace(trace), t0, seen) + [
+    notes = read_trace(trace)
+    return start_steps(notes, t0, seen) + [
         ("X server's processor time, exec to seen", server),
-        ("window manager's processor time, exec to seen", wm)]
+        ("window manager's processor time, exec to seen", wm)] + toggle_steps(notes, toggled)
 
 
 def steps(runs, desktops, builds):
@@ -452,6 +480,27 @@ def explain_key(notes, key_ns, ms):
     return lines
 
 
+def key_parts(notes, key_ns, ms):
+    """Where the time from a key to the picture went, in ms: until the game
+    read the key, then until it began to present the new frame (the rest of
+    the logic step and the painting), the hand-over, and until the picture
+    was seen on the screen."""
+    seen = key_ns + ms * 1e6
+    main = [n for n in notes if n[5] == 0 and key_ns <= n[1] <= seen]
+    read = next((n for n in main if n[0] == "readkey"), None)
+    if read is None:
+        return {}
+    vsync = next((n for n in main if n[0] == "vsync" and n[1] >= read[2]), None)
+    if vsync is None:
+        return {}
+    handed = [n for n in main if n[0] in PUTS and n[1] >= vsync[1]]
+    end = handed[-1][2] if handed else vsync[2]
+    return {"the key read by the game": (read[2] - key_ns) / 1e6,
+            "then the frame painted, to the present": (vsync[1] - read[2]) / 1e6,
+            "the present (retrace wait and hand-over)": (end - vsync[1]) / 1e6,
+            "then on the screen and seen": (seen - end) / 1e6}
+
+
 def keys(rounds, presses, desktops, builds):
     sessions = [Session(sound=True, screen=d, window_manager=True) for d in desktops.split(",")]
     try:
@@ -461,17 +510,25 @@ def keys(rounds, presses, desktops, builds):
                 for build in builds:
                     times, k, notes, pressed = key_round(s, os.path.join(build, "zorv-tivorak"),
                                                          presses)
-                    r = results.setdefault((s.screen, build), ({"pause": [], "resume": []}, k, []))
+                    r = results.setdefault((s.screen, build), (
+                        {"pause": [], "resume": []}, k, [],
+                        {"pause": {}, "resume": {}}))
                     for what in times:
                         r[0][what] += times[what]
                     for what, ms, ns in pressed:
                         if ms > 50:
                             r[2].append((what, ms, explain_key(notes, ns, ms)))
-        for (desktop, build), (times, k, outliers) in results.items():
+                        for name, part in key_parts(notes, ns, ms).items():
+                            r[3][what].setdefault(name, []).append(part)
+        for (desktop, build), (times, k, outliers, parts) in results.items():
             print(f"{desktop} ({k}x), {build}:")
             for what, v in times.items():
                 print(f"  Space to {what:<7} {len(v)} presses: median {statistics.median(v):6.1f} ms,"
                       f" 90th percentile {percentile(v, 90):6.1f} ms, worst {max(v):6.1f} ms")
+                for name, ms in parts[what].items():
+                    if ms:
+                        print(f"    {name:<44} median {statistics.median(ms):6.1f} ms,"
+                              f" 90th percentile {percentile(ms, 90):6.1f} ms")
             for what, ms, lines in outliers:
                 print(f"    outlier: {what} after {ms:.1f} ms")
                 print("\n".join(lines))

@@ -196,8 +196,9 @@ monitor_area desktop_window_area() {
   return a;
 }
 
-void desktop_place_window(int x, int y) {
-  if (!connection() || _xwin.wm_window == None) return;
+// Tells the window manager where the managed window goes and, when w is not
+// 0, its only size; moves (and sizes) it there in one request.
+static void set_window(int x, int y, int w, int h) {
   // Told that the position is meant and that it is the window's own
   // corner, a window manager puts the window there instead of placing it
   // where it likes and the frame's corner at the place.
@@ -209,28 +210,32 @@ void desktop_place_window(int x, int y) {
     hints->x = x;
     hints->y = y;
     hints->win_gravity = StaticGravity;
+    if (w) {
+      hints->flags |= PMinSize | PMaxSize | PBaseSize;
+      hints->min_width = hints->max_width = hints->base_width = w;
+      hints->min_height = hints->max_height = hints->base_height = h;
+    }
     XSetWMNormalHints(dpy, _xwin.wm_window, hints);
     XFree(hints);
   }
-  XMoveWindow(dpy, _xwin.wm_window, x, y);
+  if (w) {
+    // The library's drawing window fills the managed one.
+    if (_xwin.window != None) XResizeWindow(dpy, _xwin.window, (unsigned)w, (unsigned)h);
+    XMoveResizeWindow(dpy, _xwin.wm_window, x, y, (unsigned)w, (unsigned)h);
+  } else {
+    XMoveWindow(dpy, _xwin.wm_window, x, y);
+  }
   XSync(dpy, False);
 }
 
-void desktop_size_window(int w, int h) {
+void desktop_place_window(int x, int y) {
   if (!connection() || _xwin.wm_window == None) return;
-  XSizeHints *hints = XAllocSizeHints();
-  if (hints) {
-    long supplied = 0;
-    XGetWMNormalHints(dpy, _xwin.wm_window, hints, &supplied);
-    hints->flags |= PMinSize | PMaxSize | PBaseSize;
-    hints->min_width = hints->max_width = hints->base_width = w;
-    hints->min_height = hints->max_height = hints->base_height = h;
-    XSetWMNormalHints(dpy, _xwin.wm_window, hints);
-    XFree(hints);
-  }
-  XResizeWindow(dpy, _xwin.wm_window, (unsigned)w, (unsigned)h);
-  if (_xwin.window != None) XResizeWindow(dpy, _xwin.window, (unsigned)w, (unsigned)h);
-  XSync(dpy, False);
+  set_window(x, y, 0, 0);
+}
+
+void desktop_set_window(monitor_area a) {
+  if (!connection() || _xwin.wm_window == None) return;
+  set_window(a.x, a.y, a.w, a.h);
 }
 
 void desktop_preplace_window(int x, int y) {

@@ -54,11 +54,11 @@ monitor_area desktop_window_area();
 // without one.  Main thread only.
 _XDisplay *desktop_connection();
 
-// Gives the managed window and the library's drawing window in it a new
-// size, and tells the window manager that it is the only size.
-void desktop_size_window(int w, int h);
 // Moves the managed window (its top-left corner, not its frame's).
 void desktop_place_window(int x, int y);
+// The same, and gives it and the library's drawing window in it a new size,
+// which the window manager is told is the only one.
+void desktop_set_window(monitor_area a);
 // The same, only while the window is not shown: so that it comes up there
 // when the library shows it, instead of coming up elsewhere and moving.
 void desktop_preplace_window(int x, int y);

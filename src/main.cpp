@@ -163,10 +163,7 @@ static bool try_enlarged_display(const display_plan &p, bool wm_full) {
                : set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, p.window.w, p.window.h, 0, 0);
   set_color_depth(8);  // every bitmap the game paints stays 8-bit
   if (result != 0) return false;
-  if (windowed) {
-    desktop_size_window(p.window.w, p.window.h);
-    desktop_place_window(p.window.x, p.window.y);
-  }
+  if (windowed) desktop_set_window(p.window);
   if (p.kind == display_kind::FULL_SCREEN && wm_full) desktop_ask_full_screen(true);
   double_buffer();
   start_enlarging(p.scale, p.picture);
