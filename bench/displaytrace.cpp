@@ -13,10 +13,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
-#include <sys/shm.h>
 #include <fcntl.h>
-#include <time.h>
+#include <sys/shm.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -88,29 +88,29 @@ __attribute__((destructor)) void write_notes() {
 }  // namespace
 
 // The stand-ins.  Each keeps the real function's signature.
-#define TIMED(ret, name, params, args, a, b)          \
-  extern "C" ret name params {                        \
-    static auto f = real<ret(*) params>(#name);       \
-    const long long t0 = now_ns();                    \
-    ret result = f args;                                   \
-    note(#name, t0, (long)(a), (long)(b));            \
-    return result;                                    \
+#define TIMED(ret, name, params, args, a, b)    \
+  extern "C" ret name params {                  \
+    static auto f = real<ret(*) params>(#name); \
+    const long long t0 = now_ns();              \
+    ret result = f args;                        \
+    note(#name, t0, (long)(a), (long)(b));      \
+    return result;                              \
   }
 // The same for the X library's calls on a connection, d.
-#define TIMED_X(ret, name, params, args, a, b)        \
-  extern "C" ret name params {                        \
-    static auto f = real<ret(*) params>(#name);       \
-    const long long t0 = now_ns();                    \
-    ret result = f args;                                   \
-    note(#name, t0, (long)(a), (long)(b), d);         \
-    return result;                                    \
+#define TIMED_X(ret, name, params, args, a, b)  \
+  extern "C" ret name params {                  \
+    static auto f = real<ret(*) params>(#name); \
+    const long long t0 = now_ns();              \
+    ret result = f args;                        \
+    note(#name, t0, (long)(a), (long)(b), d);   \
+    return result;                              \
   }
-#define TIMED_VOID(name, params, args, a, b)          \
-  extern "C" void name params {                       \
-    static auto f = real<void(*) params>(#name);      \
-    const long long t0 = now_ns();                    \
-    f args;                                           \
-    note(#name, t0, (long)(a), (long)(b));            \
+#define TIMED_VOID(name, params, args, a, b)     \
+  extern "C" void name params {                  \
+    static auto f = real<void(*) params>(#name); \
+    const long long t0 = now_ns();               \
+    f args;                                      \
+    note(#name, t0, (long)(a), (long)(b));       \
   }
 
 struct BITMAP;
@@ -119,7 +119,8 @@ struct AUDIOSTREAM;
 // The game library.
 TIMED(int, _install_allegro_version_check, (int s, int *e, int (*x)(void (*)()), int v),
       (s, e, x, v), result, 0)
-TIMED(int, set_gfx_mode, (int card, int w, int h, int vw, int vh), (card, w, h, vw, vh), w * 10000L + h, result)
+TIMED(int, set_gfx_mode, (int card, int w, int h, int vw, int vh), (card, w, h, vw, vh),
+      w * 10000L + h, result)
 TIMED(int, install_keyboard, (), (), result, 0)
 TIMED(int, install_sound, (int d, int m, const char *c), (d, m, c), result, 0)
 TIMED(AUDIOSTREAM *, play_audio_stream, (int len, int bits, int st, int freq, int vol, int pan),
@@ -141,33 +142,36 @@ extern "C" Display *XOpenDisplay(const char *n) {
   note("XOpenDisplay", t0, 0, 0, d);
   return d;
 }
-TIMED_X(int, XMapWindow, (Display *d, Window w), (d, w), w, 0)
-TIMED_X(int, XMapRaised, (Display *d, Window w), (d, w), w, 0)
-TIMED_X(int, XUnmapWindow, (Display *d, Window w), (d, w), w, 0)
-TIMED_X(int, XMoveWindow, (Display *d, Window w, int x, int y), (d, w, x, y), x, y)
-TIMED_X(int, XReparentWindow, (Display *d, Window w, Window p, int x, int y), (d, w, p, x, y), w, p)
-TIMED_X(Bool, XShmAttach, (Display *d, XShmSegmentInfo *i), (d, i), 0, 0)
-TIMED_X(int, XSync, (Display *d, Bool discard), (d, discard), 0, 0)
-TIMED_X(Status, XSendEvent, (Display *d, Window w, Bool p, long m, XEvent *e), (d, w, p, m, e), 0, 0)
-TIMED_X(int, XGrabKeyboard, (Display *d, Window w, Bool o, int pm, int km, Time t),
-      (d, w, o, pm, km, t), result, 0)
+TIMED_X(int, XMapWindow, (Display * d, Window w), (d, w), w, 0)
+TIMED_X(int, XMapRaised, (Display * d, Window w), (d, w), w, 0)
+TIMED_X(int, XUnmapWindow, (Display * d, Window w), (d, w), w, 0)
+TIMED_X(int, XMoveWindow, (Display * d, Window w, int x, int y), (d, w, x, y), x, y)
+TIMED_X(int, XReparentWindow, (Display * d, Window w, Window p, int x, int y), (d, w, p, x, y), w,
+        p)
+TIMED_X(Bool, XShmAttach, (Display * d, XShmSegmentInfo *i), (d, i), 0, 0)
+TIMED_X(int, XSync, (Display * d, Bool discard), (d, discard), 0, 0)
+TIMED_X(Status, XSendEvent, (Display * d, Window w, Bool p, long m, XEvent *e), (d, w, p, m, e), 0,
+        0)
+TIMED_X(int, XGrabKeyboard, (Display * d, Window w, Bool o, int pm, int km, Time t),
+        (d, w, o, pm, km, t), result, 0)
 TIMED_X(int, XGetWindowProperty,
-      (Display *d, Window w, Atom p, long o, long l, Bool del, Atom t, Atom *at, int *af,
-       unsigned long *n, unsigned long *after, unsigned char **data),
-      (d, w, p, o, l, del, t, at, af, n, after, data), 0, 0)
-TIMED_X(Status, XGetWindowAttributes, (Display *d, Window w, XWindowAttributes *a), (d, w, a), 0, 0)
+        (Display * d, Window w, Atom p, long o, long l, Bool del, Atom t, Atom *at, int *af,
+         unsigned long *n, unsigned long *after, unsigned char **data),
+        (d, w, p, o, l, del, t, at, af, n, after, data), 0, 0)
+TIMED_X(Status, XGetWindowAttributes, (Display * d, Window w, XWindowAttributes *a), (d, w, a), 0,
+        0)
 TIMED_X(Bool, XQueryPointer,
-      (Display *d, Window w, Window *r, Window *c, int *rx, int *ry, int *wx, int *wy,
-       unsigned int *m),
-      (d, w, r, c, rx, ry, wx, wy, m), 0, 0)
+        (Display * d, Window w, Window *r, Window *c, int *rx, int *ry, int *wx, int *wy,
+         unsigned int *m),
+        (d, w, r, c, rx, ry, wx, wy, m), 0, 0)
 TIMED_X(Bool, XShmPutImage,
-      (Display *d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned int wd,
-       unsigned int ht, Bool e),
-      (d, w, gc, i, sx, sy, dx, dy, wd, ht, e), (long)wd * ht, dy)
+        (Display * d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned int wd,
+         unsigned int ht, Bool e),
+        (d, w, gc, i, sx, sy, dx, dy, wd, ht, e), (long)wd *ht, dy)
 TIMED_X(int, XPutImage,
-      (Display *d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned int wd,
-       unsigned int ht),
-      (d, w, gc, i, sx, sy, dx, dy, wd, ht), (long)wd * ht, dy)
+        (Display * d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned int wd,
+         unsigned int ht),
+        (d, w, gc, i, sx, sy, dx, dy, wd, ht), (long)wd *ht, dy)
 
 // The X server drawing the enlarged frame (RENDER).
 extern "C" void XRenderComposite(Display *d, int op, unsigned long src, unsigned long mask,

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include "screenwatch.h"
@@ -49,14 +48,8 @@ int main(int argc, char **argv) {
   }
   const int x = atoi(argv[1]), y = atoi(argv[2]), w = atoi(argv[3]), h = atoi(argv[4]);
   const int scale = atoi(argv[5]), presses = atoi(argv[6]);
-  double timeout = 5;
-  for (int i = 7; i + 1 < argc; i += 2)
-    if (!strcmp(argv[i], "--timeout")) timeout = atof(argv[i + 1]);
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) {
-    fprintf(stderr, "keywatch: cannot open the display\n");
-    return 2;
-  }
+  const double timeout = watch_timeout(argc, argv, 7, 5);
+  Display *d = watch_open_display();
   int event_base, error_base, major, minor;
   if (!XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
     fprintf(stderr, "keywatch: the X server has no XTEST\n");

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 long long watch_now_ns() {
   timespec t;
@@ -18,6 +19,18 @@ long long watch_now_ns() {
 [[noreturn]] static void cannot(const char *what) {
   fprintf(stderr, "screenwatch: %s\n", what);
   exit(2);
+}
+
+Display *watch_open_display() {
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) cannot("cannot open the display");
+  return d;
+}
+
+double watch_timeout(int argc, char **argv, int first, double fallback) {
+  for (int i = first; i + 1 < argc; i += 2)
+    if (!strcmp(argv[i], "--timeout")) return atof(argv[i + 1]);
+  return fallback;
 }
 
 ScreenWatch::ScreenWatch(Display *display, int x_, int y_, int w_, int h_)

@@ -12,6 +12,12 @@
 
 long long watch_now_ns();  // CLOCK_MONOTONIC
 
+// The display; ends the process with status 2 when it cannot be opened.
+Display *watch_open_display();
+// The value of "--timeout SECONDS" among the arguments from argv[first] on,
+// or the fallback.
+double watch_timeout(int argc, char **argv, int first, double fallback);
+
 struct ScreenWatch {
   Display *d;
   Window root;

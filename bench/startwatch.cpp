@@ -8,7 +8,6 @@
 // STARTWATCH_DEBUG set it prints the pixel counts of every grab.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "screenwatch.h"
 
@@ -42,15 +41,8 @@ bool title_shown(const ScreenWatch &s) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  double timeout = 10;
-  for (int i = 1; i + 1 < argc; i += 2)
-    if (!strcmp(argv[i], "--timeout")) timeout = atof(argv[i + 1]);
-  Display *d = XOpenDisplay(nullptr);
-  if (!d) {
-    fprintf(stderr, "startwatch: cannot open the display\n");
-    return 2;
-  }
-  ScreenWatch watch(d);
+  const double timeout = watch_timeout(argc, argv, 1, 10);
+  ScreenWatch watch(watch_open_display());
 
   long long deadline = watch_now_ns() + (long long)(timeout * 1e9);
   watch.grab();
