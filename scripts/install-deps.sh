@@ -3,10 +3,11 @@
 # that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-# Xlib and its RandR, Xinerama and RENDER extensions: the game talks to the
-# window manager, reads the monitors and has the X server enlarge its frames.
+# Xlib and its RandR, Xinerama, RENDER and shared-memory extensions: the game
+# talks to the window manager, reads the monitors and has the X server
+# enlarge its frames.
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev
-            libx11-dev libxrandr-dev libxinerama-dev libxrender-dev)
+            libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev)
 # cpack finds a .deb's dependencies with dpkg-shlibdeps, and makes no package
 # without it.
 build_pkgs+=(dpkg-dev)

@@ -1,9 +1,11 @@
 // Frames shown enlarged by a whole number, the X server doing the enlarging.
 //
-// Each finished frame goes to a pixmap of the frame's size on the X server
-// (one image put of 512 by 384 pixels, on the desktop module's connection),
-// and RENDER draws that pixmap k times larger into the game library's
-// drawing window, every pixel a k by k block (nearest filter).  The library
+// Each finished frame goes into a pixmap of the frame's size on the X server
+// (written straight into the pixmap's shared memory where the server is on
+// this machine, else one image put of 512 by 384 pixels, on the desktop
+// module's connection), and RENDER draws that pixmap k times larger into the
+// game library's drawing window, every pixel a k by k block (nearest
+// filter).  The library
 // keeps a screen of its own that the game never draws on; where the library
 // would redraw the window from it (the window uncovered, or its screen
 // updated), it draws the enlarged frame from the pixmap instead, through the
@@ -13,6 +15,8 @@
 #include <allegro.h>
 #include <xalleg.h>  // the X driver's record of its windows and its redraw hook
 #include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <bit>
 #include <cassert>
@@ -35,7 +39,11 @@ static GC frame_gc;
 static Picture frame_picture = None;
 static Picture window_picture = None;
 static Window window_of_picture = None;
-// The frame as it goes to the X server, in the server's pixel format.
+// The frame in the server's pixel format: the pixmap's own memory, shared
+// with the server; or, where it cannot be shared, an image to put.
+static char *frame_bits;
+static std::size_t frame_pitch;
+static XShmSegmentInfo frame_shm;
 static std::vector<std::uint32_t> frame_pixels;
 static XImage *frame_image;
 
@@ -109,29 +117,75 @@ void enlarge_convert(const BITMAP *page, enlarge_format f, void *out, std::size_
     convert_rows<std::uint32_t>(page, color, out, pitch);
 }
 
-// The pixmap, its picture and the image that fills it: made once, kept for
-// every display after.
-static void make_frame_pixmap() {
-  if (frame_pixmap != None) return;
-  dpy = desktop_connection();
-  const int s = DefaultScreen(dpy);
-  const bool made = server_format(dpy, format);
-  assert(made && "enlarge_available() before start_enlarging()");
-  (void)made;
+// Whether pixmaps can live in memory shared with the server: a server on
+// this machine (as the library itself judges it) with shared pixmaps of the
+// usual layout.
+static bool can_share_pixmaps() {
+  const char *name = XDisplayName(nullptr);
+  const bool local = !name || name[0] == ':' || !strncmp(name, "unix:", 5);
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  return local && XShmQueryExtension(dpy) && XShmQueryVersion(dpy, &major, &minor, &pixmaps) &&
+         pixmaps && XShmPixmapFormat(dpy) == ZPixmap;
+}
+
+// The frame's pixmap in shared memory: false where it cannot be made.
+static bool make_shared_pixmap(int screen) {
+  Visual *visual = DefaultVisual(dpy, screen);
+  const unsigned depth = (unsigned)DefaultDepth(dpy, screen);
+  // The image only tells the layout of the pixmap's memory.
+  XImage *layout = XShmCreateImage(dpy, visual, depth, ZPixmap, nullptr, &frame_shm, FRAME_W,
+                                   FRAME_H);
+  if (!layout) return false;
+  frame_pitch = (std::size_t)layout->bytes_per_line;
+  XDestroyImage(layout);
+  frame_shm.shmid = shmget(IPC_PRIVATE, frame_pitch * FRAME_H, IPC_CREAT | 0600);
+  if (frame_shm.shmid < 0) return false;
+  frame_shm.shmaddr = (char *)shmat(frame_shm.shmid, nullptr, 0);
+  if (frame_shm.shmaddr == (char *)-1) {
+    shmctl(frame_shm.shmid, IPC_RMID, nullptr);
+    return false;
+  }
+  frame_shm.readOnly = False;  // a pixmap's memory is the server's to write too
+  XShmAttach(dpy, &frame_shm);
+  XSync(dpy, False);
+  // Gone with the last process that has it attached, however the game ends.
+  shmctl(frame_shm.shmid, IPC_RMID, nullptr);
+  frame_bits = frame_shm.shmaddr;
+  memset(frame_bits, 0, frame_pitch * FRAME_H);  // black in any true-colour format
+  frame_pixmap = XShmCreatePixmap(dpy, RootWindow(dpy, screen), frame_bits, &frame_shm, FRAME_W,
+                                  FRAME_H, depth);
+  return true;
+}
+
+// The frame's pixmap in the server's own memory, and an image in ours to
+// put into it.
+static void make_plain_pixmap(int screen) {
   frame_pixels.assign((size_t)FRAME_W * FRAME_H, 0);
-  frame_image = XCreateImage(dpy, DefaultVisual(dpy, s), (unsigned)DefaultDepth(dpy, s), ZPixmap,
-                             0, reinterpret_cast<char *>(frame_pixels.data()), FRAME_W, FRAME_H,
-                             32, 0);
+  frame_image = XCreateImage(dpy, DefaultVisual(dpy, screen), (unsigned)DefaultDepth(dpy, screen),
+                             ZPixmap, 0, reinterpret_cast<char *>(frame_pixels.data()), FRAME_W,
+                             FRAME_H, 32, 0);
   if (!frame_image) abort_with_error("Cannot double buffer: no image for the X server");
   // The pixels are written in this machine's byte order; Xlib turns them
   // round for a server of the other.
   frame_image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  frame_pixmap = XCreatePixmap(dpy, RootWindow(dpy, s), FRAME_W, FRAME_H,
-                               (unsigned)DefaultDepth(dpy, s));
+  frame_bits = frame_image->data;
+  frame_pitch = (std::size_t)frame_image->bytes_per_line;
+  frame_pixmap = XCreatePixmap(dpy, RootWindow(dpy, screen), FRAME_W, FRAME_H,
+                               (unsigned)DefaultDepth(dpy, screen));
   frame_gc = XCreateGC(dpy, frame_pixmap, 0, nullptr);
-  // Black until the first frame (a new pixmap holds anything).
-  XSetForeground(dpy, frame_gc, BlackPixel(dpy, s));
-  XFillRectangle(dpy, frame_pixmap, frame_gc, 0, 0, FRAME_W, FRAME_H);
+  XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);  // black
+}
+
+// The pixmap and its picture: made once, kept for every display after.
+static void make_frame_pixmap() {
+  if (frame_pixmap != None) return;
+  dpy = desktop_connection();
+  const int s = DefaultScreen(dpy);
+  const bool known = server_format(dpy, format);
+  assert(known && "enlarge_available() before start_enlarging()");
+  (void)known;
+  if (!can_share_pixmaps() || !make_shared_pixmap(s)) make_plain_pixmap(s);
   XRenderPictFormat *pict_format = XRenderFindVisualFormat(dpy, DefaultVisual(dpy, s));
   frame_picture = XRenderCreatePicture(dpy, frame_pixmap, pict_format, 0, nullptr);
   // Each screen pixel takes the frame pixel it falls in: whole blocks.
@@ -192,10 +246,12 @@ void start_enlarging(int k, monitor_area at) {
 
 void enlarge_frame(BITMAP *page) {
   assert(enlarge_scale);
-  // The server has drawn the last frame before this one replaces it.
+  // The server has drawn the last frame (and read the shared memory for it)
+  // before this one replaces it.
   XSync(dpy, False);
-  enlarge_convert(page, format, frame_pixels.data(), (size_t)frame_image->bytes_per_line);
-  XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);
+  enlarge_convert(page, format, frame_bits, frame_pitch);
+  if (frame_image)
+    XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);
   draw_enlarged(dpy);
   XFlush(dpy);
 }
