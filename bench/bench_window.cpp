@@ -106,7 +106,7 @@ void BM_PresentShown(benchmark::State &state) {
 double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentShown)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(40)
+BENCHMARK(BM_PresentShown)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)
     ->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
 void BM_Redraw(benchmark::State &state) {
