@@ -192,20 +192,24 @@ static void make_frame_pixmap() {
   XRenderSetPictureFilter(dpy, frame_picture, FilterNearest, nullptr, 0);
 }
 
-// Draws the enlarged frame into the window, on a connection (this module's,
-// or the library's inside its hook).
-static void draw_enlarged(Display *d) {
-  const int k = enlarge_scale;
-  XRenderComposite(d, PictOpSrc, frame_picture, None, window_picture, 0, 0, 0, 0, shown_at.x,
-                   shown_at.y, (unsigned)(k * FRAME_W), (unsigned)(k * FRAME_H));
+// Draws the part of the enlarged frame that falls in an area of the window,
+// on a connection (this module's, or the library's inside its hook).
+static void draw_enlarged(Display *d, monitor_area area) {
+  const monitor_area part = monitor_intersection(area, shown_at);
+  if (part.w <= 0 || part.h <= 0) return;
+  // The source is read k times enlarged, from the part's place in the picture.
+  XRenderComposite(d, PictOpSrc, frame_picture, None, window_picture, part.x - shown_at.x,
+                   part.y - shown_at.y, 0, 0, part.x, part.y, (unsigned)part.w,
+                   (unsigned)part.h);
 }
 
 // The library's redraw hook while frames are enlarged: it runs with the
-// library's lock held, on the library's connection.  Whatever part of the
-// window it is asked for, the whole picture is drawn: it comes when the
-// window is uncovered, which is seldom.
-static void redraw_enlarged(int, int, int, int) {
-  draw_enlarged(_xwin.display);
+// library's lock held, on the library's connection, for a part of the
+// window that was uncovered (the library's drawing window fills its
+// managed or full-screen window, so their places are the same) or of the
+// library's own screen that changed.
+static void redraw_enlarged(int x, int y, int w, int h) {
+  draw_enlarged(_xwin.display, {x, y, w, h});
   XFlush(_xwin.display);
 }
 
@@ -252,6 +256,6 @@ void enlarge_frame(BITMAP *page) {
   enlarge_convert(page, format, frame_bits, frame_pitch);
   if (frame_image)
     XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);
-  draw_enlarged(dpy);
+  draw_enlarged(dpy, shown_at);
   XFlush(dpy);
 }
