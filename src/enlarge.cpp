@@ -77,15 +77,6 @@ static bool server_format(Display *d, enlarge_format &f) {
   return true;
 }
 
-bool enlarge_available() {
-  Display *d = desktop_connection();
-  if (!d) return false;
-  int event_base = 0, error_base = 0;
-  enlarge_format f;
-  return XRenderQueryExtension(d, &event_base, &error_base) && server_format(d, f) &&
-         XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d)));
-}
-
 // An 8-bit colour channel where a mask puts it.
 static std::uint32_t channel(unsigned value, std::uint32_t mask) {
   if (!mask) return 0;
@@ -183,13 +174,25 @@ static void make_frame_pixmap() {
   dpy = desktop_connection();
   const int s = DefaultScreen(dpy);
   const bool known = server_format(dpy, format);
-  assert(known && "enlarge_available() before start_enlarging()");
+  assert(known && "the server's pixel format is checked first");
   (void)known;
   if (!can_share_pixmaps() || !make_shared_pixmap(s)) make_plain_pixmap(s);
   XRenderPictFormat *pict_format = XRenderFindVisualFormat(dpy, DefaultVisual(dpy, s));
   frame_picture = XRenderCreatePicture(dpy, frame_pixmap, pict_format, 0, nullptr);
   // Each screen pixel takes the frame pixel it falls in: whole blocks.
   XRenderSetPictureFilter(dpy, frame_picture, FilterNearest, nullptr, 0);
+}
+
+bool enlarge_prepare() {
+  Display *d = desktop_connection();
+  if (!d) return false;
+  int event_base = 0, error_base = 0;
+  enlarge_format f;
+  if (!XRenderQueryExtension(d, &event_base, &error_base) || !server_format(d, f) ||
+      !XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d))))
+    return false;
+  make_frame_pixmap();
+  return true;
 }
 
 // Draws the part of the enlarged frame that falls in an area of the window,
@@ -224,7 +227,7 @@ void stop_enlarging() {
 void start_enlarging(int k, monitor_area at) {
   stop_enlarging();
   assert(k >= 1 && at.w == FRAME_W * k && at.h == FRAME_H * k);
-  make_frame_pixmap();
+  assert(frame_pixmap != None && "enlarge_prepare() before start_enlarging()");
   const double inverse = 1.0 / k;
   XTransform t = {{{XDoubleToFixed(inverse), 0, 0},
                    {0, XDoubleToFixed(inverse), 0},

@@ -21,9 +21,11 @@ extern int enlarge_scale;
 // never draws on then) needs no conversion.
 int enlarge_depth();
 
-// Whether the X server can enlarge the frames: RENDER, and a true-colour
-// visual of 16 or 32 bits a pixel.
-bool enlarge_available();
+// Whether the X server can enlarge the frames (RENDER, and a true-colour
+// visual of 16 or 32 bits a pixel); where it can, the first call also makes
+// the frame's pixmap there.  Called before the display is set, while the
+// server has nothing else to do: afterwards it is busy with the new window.
+bool enlarge_prepare();
 
 // From now on shows the frames k times enlarged at `at` (k times the frame's
 // size) in the game library's drawing window, which must be at least that

@@ -154,7 +154,7 @@ static bool enlarged(const display_plan &p, bool wm_full) {
 // The library's own full screen covers the desktop at once (asked for a
 // smaller screen, it could switch the monitor to another resolution).
 static bool try_enlarged_display(const display_plan &p, bool wm_full) {
-  if (!enlarge_available()) return false;
+  if (!enlarge_prepare()) return false;
   const bool windowed = p.kind == display_kind::WINDOW || wm_full;
   if (windowed) desktop_preplace_window(p.window.x, p.window.y);
   set_color_depth(enlarge_depth());
