@@ -2,14 +2,17 @@
 // bench/realgame.py) and, for the music, a sound device (realgame.py gives it
 // a captured one).  The display is set up as the game sets it up, at the
 // scale the desktop gives it; BM_Present times only the hand-over of a
-// finished page (present(), as redraw() does it: at scale 2 and more the
-// enlargement, the wait for the retrace and the copy), and BM_Redraw the whole
-// redraw() of the title screen.  BM_SoundUpdate times the
+// finished page (present(), as redraw() does it), one frame after another,
+// so that each waits for the X server to be done with the one before;
+// BM_PresentShown times one frame at the game's pace (a frame at most every
+// 50 ms) from the hand-over until the X server has drawn it; BM_Redraw the
+// whole redraw() of the title screen.  BM_SoundUpdate times the
 // calls of the real sound_update that fill a stream buffer, and within them
 // the module player's render of the same buffers alone.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <libmodplug/modplug.h>
 #include <time.h>
@@ -51,18 +54,51 @@ double wall_seconds() {
   return (double)t.tv_sec + t.tv_nsec / 1e9;
 }
 
-// Time spent in the library's wait for the retrace (the stand-in below).
-double vsync_seconds;
+// Time spent in the library's wait for the retrace, and in waiting for the X
+// server on any connection (the stand-ins below).
+double vsync_seconds, xsync_seconds;
 
-void BM_Present(benchmark::State &state) {
-  use_mode((int)state.range(0));
+void draw_title_pages() {
   titlescreen = 1;
   game_draw_frame(pages[0]);
   if (pages[1]) game_draw_frame(pages[1]);
-  vsync_seconds = 0;
+}
+
+void BM_Present(benchmark::State &state) {
+  use_mode((int)state.range(0));
+  draw_title_pages();
+  vsync_seconds = xsync_seconds = 0;
   for (auto _ : state) present(pages[target]);
   state.counters["vsync_us"] =
       benchmark::Counter(vsync_seconds * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["xsync_us"] =
+      benchmark::Counter(xsync_seconds * 1e6, benchmark::Counter::kAvgIterations);
+  state.SetLabel(mode_label());
+}
+
+// The connections to the X server in the order they were opened (the
+// stand-in below): the library's first, then any of the game's own.
+std::vector<Display *> connections;
+
+// Until the X server has done everything sent so far, on every connection
+// (the library's through its own call, which takes its lock).
+void wait_for_server() {
+  vsync();
+  for (size_t i = 1; i < connections.size(); i++) XSync(connections[i], False);
+}
+
+void BM_PresentShown(benchmark::State &state) {
+  use_mode((int)state.range(0));
+  draw_title_pages();
+  for (auto _ : state) {
+    wait_for_server();
+    timespec gap{0, 50 * 1000 * 1000};
+    nanosleep(&gap, nullptr);
+    const double t0 = wall_seconds();
+    present(pages[target]);
+    wait_for_server();
+    state.SetIterationTime(wall_seconds() - t0);
+  }
   state.SetLabel(mode_label());
 }
 // The fastest repetition as well: on a shared machine the median carries
@@ -70,6 +106,8 @@ void BM_Present(benchmark::State &state) {
 double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 BENCHMARK(BM_Present)->Arg(0)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentShown)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)
+    ->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
 void BM_Redraw(benchmark::State &state) {
   use_mode((int)state.range(0));
@@ -136,6 +174,25 @@ void vsync() {
   double t0 = wall_seconds();
   real();
   vsync_seconds += wall_seconds() - t0;
+}
+
+// Stand in for Xlib's XOpenDisplay: keep the connections.
+extern "C" Display *XOpenDisplay(const char *name) {
+  using open_fn = Display *(*)(const char *);
+  static open_fn real = (open_fn)dlsym(RTLD_NEXT, "XOpenDisplay");
+  Display *d = real(name);
+  if (d) connections.push_back(d);
+  return d;
+}
+
+// Stand in for Xlib's XSync, for the library's calls and the game's: time it.
+extern "C" int XSync(Display *d, Bool discard) {
+  using sync_fn = int (*)(Display *, Bool);
+  static sync_fn real = (sync_fn)dlsym(RTLD_NEXT, "XSync");
+  double t0 = wall_seconds();
+  int r = real(d, discard);
+  xsync_seconds += wall_seconds() - t0;
+  return r;
 }
 
 // Stand in for the module player's ModPlug_Read and the stream's buffer

@@ -37,7 +37,9 @@ void sound_steps() {
     step(m);
   }
   for (const char *w : samplefilenames) load_wav(w);
-  step("7 effects (load_wav)");
+  char label[40];
+  snprintf(label, sizeof label, "%d effects (load_wav)", NUM_SAMPLES);
+  step(label);
   play_audio_stream(16384, 16, TRUE, 44100, 255, 128);
   step("play_audio_stream");
 }

@@ -3,10 +3,11 @@
 # that are missing.  Usage: scripts/install-deps.sh build|test|bench|fuzz ...
 set -euo pipefail
 
-# Xlib and its RandR and Xinerama extensions: the game talks to the window
-# manager and reads the monitors itself.
+# Xlib and its RandR, Xinerama, RENDER and shared-memory extensions: the game
+# talks to the window manager, reads the monitors and has the X server
+# enlarge its frames.
 build_pkgs=(g++ cmake pkg-config make liballegro4-dev libmodplug-dev libpng-dev
-            libx11-dev libxrandr-dev libxinerama-dev)
+            libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev)
 # cpack finds a .deb's dependencies with dpkg-shlibdeps, and makes no package
 # without it.
 build_pkgs+=(dpkg-dev)
@@ -18,7 +19,10 @@ test_pkgs+=(x11-xserver-utils)
 # validators of the desktop entry, the metainfo and the man page, Debian's
 # package and hardening checks, and the REUSE licence check.
 test_pkgs+=(openbox desktop-file-utils appstream groff-base lintian devscripts reuse)
-bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3)
+bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3 openbox)
+# The real-binary timings: keys sent through XTest, and the screen watched
+# for changes (DAMAGE) instead of grabbed over and over.
+bench_pkgs+=(libxtst-dev libxdamage-dev)
 fuzz_pkgs=(clang libclang-rt-dev)
 
 want=()

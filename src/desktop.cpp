@@ -56,6 +56,8 @@ static Display *connection() {
   return dpy;
 }
 
+_XDisplay *desktop_connection() { return connection(); }
+
 static Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
 
 // The game's top-level windows: the managed one and, while the library
@@ -194,8 +196,9 @@ monitor_area desktop_window_area() {
   return a;
 }
 
-void desktop_place_window(int x, int y) {
-  if (!connection() || _xwin.wm_window == None) return;
+// Tells the window manager where the managed window goes and, when w is not
+// 0, its only size; moves (and sizes) it there in one request.
+static void set_window(int x, int y, int w, int h) {
   // Told that the position is meant and that it is the window's own
   // corner, a window manager puts the window there instead of placing it
   // where it likes and the frame's corner at the place.
@@ -207,11 +210,32 @@ void desktop_place_window(int x, int y) {
     hints->x = x;
     hints->y = y;
     hints->win_gravity = StaticGravity;
+    if (w) {
+      hints->flags |= PMinSize | PMaxSize | PBaseSize;
+      hints->min_width = hints->max_width = hints->base_width = w;
+      hints->min_height = hints->max_height = hints->base_height = h;
+    }
     XSetWMNormalHints(dpy, _xwin.wm_window, hints);
     XFree(hints);
   }
-  XMoveWindow(dpy, _xwin.wm_window, x, y);
+  if (w) {
+    // The library's drawing window fills the managed one.
+    if (_xwin.window != None) XResizeWindow(dpy, _xwin.window, (unsigned)w, (unsigned)h);
+    XMoveResizeWindow(dpy, _xwin.wm_window, x, y, (unsigned)w, (unsigned)h);
+  } else {
+    XMoveWindow(dpy, _xwin.wm_window, x, y);
+  }
   XSync(dpy, False);
+}
+
+void desktop_place_window(int x, int y) {
+  if (!connection() || _xwin.wm_window == None) return;
+  set_window(x, y, 0, 0);
+}
+
+void desktop_set_window(monitor_area a) {
+  if (!connection() || _xwin.wm_window == None) return;
+  set_window(a.x, a.y, a.w, a.h);
 }
 
 void desktop_preplace_window(int x, int y) {

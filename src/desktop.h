@@ -11,6 +11,8 @@
 
 #include "monitor.h"
 
+struct _XDisplay;  // Xlib's Display
+
 // The window's name and class (WM_CLASS), as the desktop entry's
 // StartupWMClass names it.
 constexpr const char *DESKTOP_NAME = "Zorv Tivorak";
@@ -48,8 +50,15 @@ monitor_area desktop_pointer();
 // Where the managed window is on the X screen.
 monitor_area desktop_window_area();
 
+// This module's own connection to the X server, opened on first use; null
+// without one.  Main thread only.
+_XDisplay *desktop_connection();
+
 // Moves the managed window (its top-left corner, not its frame's).
 void desktop_place_window(int x, int y);
+// The same, and gives it and the library's drawing window in it a new size,
+// which the window manager is told is the only one.
+void desktop_set_window(monitor_area a);
 // The same, only while the window is not shown: so that it comes up there
 // when the library shows it, instead of coming up elsewhere and moving.
 void desktop_preplace_window(int x, int y);

@@ -147,16 +147,23 @@ static bool enlarged(const display_plan &p, bool wm_full) {
   return p.scale > 1 || wm_full || !(p.monitor == p.window);
 }
 
-// The enlarged display of a plan; false when the mode is refused.
+// The enlarged display of a plan; false when the mode is refused or the X
+// server cannot enlarge.  A window is set up at the frame's size and grown
+// after: the library then makes (and clears, and hands over) a screen image
+// of the frame's size only, as at 1x; the X server fills the larger window.
+// The library's own full screen covers the desktop at once (asked for a
+// smaller screen, it could switch the monitor to another resolution).
 static bool try_enlarged_display(const display_plan &p, bool wm_full) {
+  if (!enlarge_prepare()) return false;
   const bool windowed = p.kind == display_kind::WINDOW || wm_full;
   if (windowed) desktop_preplace_window(p.window.x, p.window.y);
   set_color_depth(enlarge_depth());
-  const int result = set_gfx_mode(windowed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN,
-                                  p.window.w, p.window.h, 0, 0);
+  const int result =
+      windowed ? set_gfx_mode(GFX_AUTODETECT_WINDOWED, FRAME_W, FRAME_H, 0, 0)
+               : set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, p.window.w, p.window.h, 0, 0);
   set_color_depth(8);  // every bitmap the game paints stays 8-bit
   if (result != 0) return false;
-  if (windowed) desktop_place_window(p.window.x, p.window.y);
+  if (windowed) desktop_set_window(p.window);
   if (p.kind == display_kind::FULL_SCREEN && wm_full) desktop_ask_full_screen(true);
   double_buffer();
   start_enlarging(p.scale, p.picture);

@@ -13,10 +13,14 @@ int monitor_scale(int w, int h, bool windowed) {
   return std::max(1, std::min(w / FRAME_W, room_h / FRAME_H));
 }
 
+monitor_area monitor_intersection(monitor_area a, monitor_area b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::min(a.x + a.w, b.x + b.w) - x, std::min(a.y + a.h, b.y + b.h) - y};
+}
+
 static int64_t overlap(monitor_area a, monitor_area b) {
-  const int64_t w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-  const int64_t h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-  return w > 0 && h > 0 ? w * h : 0;
+  const monitor_area o = monitor_intersection(a, b);
+  return o.w > 0 && o.h > 0 ? (int64_t)o.w * o.h : 0;
 }
 
 monitor_area monitor_pick(const std::vector<monitor_rec> &monitors, monitor_area desktop,

@@ -32,6 +32,9 @@ struct display_plan {
   monitor_area picture;
 };
 
+// Where two areas overlap; w or h 0 or less where they do not.
+monitor_area monitor_intersection(monitor_area a, monitor_area b);
+
 // The largest whole-number enlargement of the frame that fits an area of
 // this size (a window leaves room for its frame and the panels); 1 when the
 // size is unknown (0) or too small.

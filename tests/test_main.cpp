@@ -245,100 +245,86 @@ TEST_F(Present, PausedFramesCarryTheOverlayAndOnlyThem) {
 }
 
 // --- Whole-number enlargement ---------------------------------------------------
+// The X server enlarges the frames (checked pixel by pixel on the screen by
+// the end-to-end tests); what goes to it is the page in the server's pixel
+// format.
 
-// An enlarged frame on screens of each depth the game writes: every frame
-// pixel becomes a k by k block in the colour the library itself gives that
-// palette index at the screen's depth, the picture is where it was put
-// (centred on the screen, or on one monitor's part of a screen that spans
-// several), the rest of the screen stays black, and the copy waits for the
-// retrace.
-struct EnlargeCase {
-  int depth, k, screen_w, screen_h;
-  bool paused;
-  int x0 = -1, y0 = -1;  // the picture's place; -1: centred on the screen
-};
-
-class Enlarged : public Present {
- protected:
-  void TearDown() override {
-    stop_enlarging();
-    Present::TearDown();
-  }
-};
-
-TEST_F(Enlarged, EveryFramePixelIsABlockInItsOwnColourInTheMiddle) {
-  const EnlargeCase cases[] = {
-      {32, 2, 1024, 768, false}, {32, 3, 1600, 1200, true}, {16, 2, 1100, 800, false},
-      {15, 2, 1024, 768, true},  {8, 2, 1030, 770, false},
-      // At 1x in the middle of a larger screen, and on the right half of a
-      // screen of two monitors side by side.
-      {32, 1, 800, 600, false},  {32, 2, 2 * 1100, 800, true, 1100 + 38, 16},
+// Every palette index in the pixel formats of true-colour X servers: each
+// pixel the colour the library itself gives that index on a true-colour
+// screen of the same layout (the library's shifts set to it), the rows
+// `pitch` bytes apart with nothing written between them.
+TEST(Enlarge, ThePageGoesOverInTheServersPixelFormat) {
+  start_headless_allegro_8bit();
+  struct FormatCase {
+    const char *what;
+    enlarge_format format;
+    int depth;                      // the library's screen depth of the same pixels
+    int r_shift, g_shift, b_shift;  // and its layout
   };
-  select_palette(default_palette);  // for the library's own conversion below
-  for (const EnlargeCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.depth << "-bit, " << c.k << "x on " << c.screen_w
-                                    << " x " << c.screen_h);
-    screen = create_bitmap_ex(c.depth, c.screen_w, c.screen_h);
-    const int mark = makecol_depth(c.depth, 1, 2, 3);
-    clear_to_color(screen, mark);
-    stand_in.w = c.screen_w;
-    stand_in.h = c.screen_h;
-    pages[0] = create_bitmap_ex(8, FRAME_W, FRAME_H);
-    draw_method = DOUBLE_BUFFER;
-    target = 0;
-    const int x0 = c.x0 >= 0 ? c.x0 : (c.screen_w - c.k * FRAME_W) / 2;
-    const int y0 = c.y0 >= 0 ? c.y0 : (c.screen_h - c.k * FRAME_H) / 2;
-    start_enlarging(c.k, {x0, y0, c.k * FRAME_W, c.k * FRAME_H});
-    EXPECT_EQ(enlarge_scale, c.k);
-    probe_x = x0 + c.k * FRAME_W / 2;
-    probe_y = y0 + c.k * FRAME_H / 2;
-    putpixel(screen, probe_x, probe_y, mark);
-    paused = c.paused;
-    redraw();
-    EXPECT_EQ(pixel_at_retrace, mark) << "the picture was copied before the retrace";
+  const FormatCase cases[] = {
+      {"32-bit, red high", {32, 0xff0000, 0x00ff00, 0x0000ff}, 32, 16, 8, 0},
+      {"32-bit, blue high", {32, 0x0000ff, 0x00ff00, 0xff0000}, 32, 0, 8, 16},
+      {"16-bit, 5-6-5", {16, 0xf800, 0x07e0, 0x001f}, 16, 11, 5, 0},
+      {"15-bit, 5-5-5", {16, 0x7c00, 0x03e0, 0x001f}, 15, 10, 5, 0},
+  };
+  int *const shifts[][3] = {{&_rgb_r_shift_15, &_rgb_g_shift_15, &_rgb_b_shift_15},
+                            {&_rgb_r_shift_16, &_rgb_g_shift_16, &_rgb_b_shift_16},
+                            {&_rgb_r_shift_32, &_rgb_g_shift_32, &_rgb_b_shift_32}};
+  int kept[3][3];
+  for (int d = 0; d < 3; d++)
+    for (int c = 0; c < 3; c++) kept[d][c] = *shifts[d][c];
 
-    // The library's own conversion of the finished page to the screen's depth.
+  BITMAP *page = create_bitmap_ex(8, FRAME_W, FRAME_H);
+  for (int y = 0; y < FRAME_H; y++)
+    for (int x = 0; x < FRAME_W; x++) putpixel(page, x, y, (x * 7 + y * 13) & 255);
+  for (const FormatCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    int *const *layout = shifts[c.depth == 15 ? 0 : c.depth == 16 ? 1 : 2];
+    *layout[0] = c.r_shift;
+    *layout[1] = c.g_shift;
+    *layout[2] = c.b_shift;
+    select_palette(default_palette);  // the library's conversion tables, in that layout
+    const int bytes = c.format.bits_per_pixel / 8;
+    const size_t pitch = FRAME_W * bytes + 24;  // rows padded, as an X image's may be
+    std::vector<unsigned char> out(pitch * FRAME_H, 0xA5);
+    enlarge_convert(page, c.format, out.data(), pitch);
+
     BITMAP *expected = create_bitmap_ex(c.depth, FRAME_W, FRAME_H);
-    blit(pages[0], expected, 0, 0, 0, 0, FRAME_W, FRAME_H);
+    blit(page, expected, 0, 0, 0, 0, FRAME_W, FRAME_H);
     int wrong = 0;
-    for (int y = 0; y < c.screen_h && wrong < 5; y++)
-      for (int x = 0; x < c.screen_w && wrong < 5; x++) {
-        const int fx = (x - x0) / c.k, fy = (y - y0) / c.k;
-        const bool inside = x >= x0 && y >= y0 && fx < FRAME_W && fy < FRAME_H;
-        const int want = inside ? getpixel(expected, fx, fy) : 0;
-        if (getpixel(screen, x, y) != want) {
-          ADD_FAILURE() << "at " << x << ", " << y << ": " << getpixel(screen, x, y)
-                        << " instead of " << want;
+    for (int y = 0; y < FRAME_H && wrong < 5; y++) {
+      const unsigned char *row = out.data() + y * pitch;
+      for (int x = 0; x < FRAME_W && wrong < 5; x++) {
+        uint32_t got = 0;
+        memcpy(&got, row + x * bytes, bytes);
+        const uint32_t want = (uint32_t)getpixel(expected, x, y);
+        if (got != want) {
+          ADD_FAILURE() << "at " << x << ", " << y << ": " << got << " instead of " << want;
           wrong++;
         }
       }
+      for (size_t i = FRAME_W * bytes; i < pitch && wrong < 5; i++)
+        if (row[i] != 0xA5) {
+          ADD_FAILURE() << "written past row " << y;
+          wrong++;
+        }
+    }
     destroy_bitmap(expected);
-    EXPECT_EQ(retraces, 1);
-    retraces = 0;
-    stop_enlarging();
-    destroy_bitmap(pages[0]);
-    pages[0] = nullptr;
-    destroy_bitmap(screen);
-    screen = nullptr;
   }
+  destroy_bitmap(page);
+  for (int d = 0; d < 3; d++)
+    for (int c = 0; c < 3; c++) *shifts[d][c] = kept[d][c];
+  select_palette(default_palette);
 }
 
-// A 24-bit screen would be written 32 bits a pixel, past every line's end.
-TEST_F(Enlarged, OnlyTheDepthsItWritesAreTaken) {
-  for (int depth : {8, 15, 16, 24, 32}) {
-    SCOPED_TRACE(testing::Message() << depth << "-bit");
-    screen = create_bitmap_ex(depth, 1024, 768);
-    stand_in.w = 1024;
-    stand_in.h = 768;
-    if (depth == 24)
-      EXPECT_DEATH(start_enlarging(2, {0, 0, 2 * FRAME_W, 2 * FRAME_H}),
-                   failed_assertion("depth == 8 || depth == 15 || depth == 16 || depth == 32"));
-    else
-      start_enlarging(2, {0, 0, 2 * FRAME_W, 2 * FRAME_H});
-    stop_enlarging();
-    destroy_bitmap(screen);
-    screen = nullptr;
-  }
+// Only the formats it writes: a 24-bit one would be written 32 bits a pixel.
+TEST(Enlarge, OnlySixteenAndThirtyTwoBitsAPixelAreTaken) {
+  start_headless_allegro_8bit();
+  BITMAP *page = create_bitmap_ex(8, FRAME_W, FRAME_H);
+  std::vector<unsigned char> out(FRAME_W * 4 * FRAME_H);
+  EXPECT_DEATH(enlarge_convert(page, {24, 0xff0000, 0xff00, 0xff}, out.data(), FRAME_W * 3),
+               failed_assertion("f.bits_per_pixel == 16 || f.bits_per_pixel == 32"));
+  destroy_bitmap(page);
 }
 
 }  // namespace

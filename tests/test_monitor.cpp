@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "monitor.h"
@@ -42,6 +43,38 @@ TEST(MonitorScale, LargestWholeNumberThatFitsEachKindOfDisplay) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     EXPECT_EQ(monitor_scale(c.w, c.h, true), c.windowed);
     EXPECT_EQ(monitor_scale(c.w, c.h, false), c.full_screen);
+  }
+}
+
+// Where two areas overlap, either way round: what of an uncovered part of
+// the window the enlarged picture has to draw again.
+TEST(MonitorIntersection, TheOverlapOrNothing) {
+  struct IntersectionCase {
+    const char *what;
+    monitor_area a, b;
+    bool overlap;
+    monitor_area expected;  // when they overlap
+  };
+  const monitor_area picture{448, 156, 1024, 768};
+  const IntersectionCase cases[] = {
+      {"the same", picture, picture, true, picture},
+      {"inside", picture, {500, 200, 10, 20}, true, {500, 200, 10, 20}},
+      {"across the left edge", picture, {400, 300, 100, 50}, true, {448, 300, 52, 50}},
+      {"across the bottom right corner", picture, {1400, 900, 200, 200}, true,
+       {1400, 900, 72, 24}},
+      {"covering it all", picture, {0, 0, 1920, 1080}, true, picture},
+      {"touching the right edge", picture, {1472, 156, 10, 10}, false, {}},
+      {"above it", picture, {448, 0, 1024, 100}, false, {}},
+  };
+  for (const IntersectionCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto &[a, b] : {std::pair(c.a, c.b), std::pair(c.b, c.a)}) {
+      const monitor_area o = monitor_intersection(a, b);
+      if (c.overlap)
+        EXPECT_EQ(o, c.expected);
+      else
+        EXPECT_TRUE(o.w <= 0 || o.h <= 0) << o;
+    }
   }
 }
 

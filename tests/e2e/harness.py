@@ -274,8 +274,9 @@ class VirtualScreen:
     It does not reset when its last client goes (-noreset), so that monitors
     laid out on it stay."""
 
-    def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24):
+    def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24, tcp=False):
         self.geometry = "%dx%dx%d" % (width, height, depth)
+        self.tcp = tcp
         self.process = None
         self.display = None
 
@@ -286,7 +287,7 @@ class VirtualScreen:
         try:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.geometry,
-                 "-nolisten", "tcp", "-noreset"],
+                 "-listen" if self.tcp else "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             os.close(write_end)
@@ -403,6 +404,17 @@ class _WindowAttributes(ctypes.Structure):
                 ("screen", ctypes.c_void_p)]
 
 
+class _SetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
 class _XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
                 ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
@@ -415,6 +427,7 @@ class _XImage(ctypes.Structure):
 
 
 _CLIENT_MESSAGE = 33
+_CW_OVERRIDE_REDIRECT = 1 << 9
 _BUTTON_PRESS_MASK = 1 << 2
 _GRAB_MODE_ASYNC = 1
 _GRAB_SUCCESS = 0
@@ -459,6 +472,8 @@ def _xlib():
         "XCreateSimpleWindow": (ulong, [vp, ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint,
                                         ctypes.c_uint, ulong, ulong]),
         "XMapWindow": (c_int, [vp, ulong]),
+        "XChangeWindowAttributes": (c_int, [vp, ulong, ulong,
+                                             ctypes.POINTER(_SetWindowAttributes)]),
         "XDestroyWindow": (c_int, [vp, ulong]),
         "XStoreName": (c_int, [vp, ulong, ctypes.c_char_p]),
         "XGetWindowProperty": (c_int, [vp, ulong, ulong, ctypes.c_long, ctypes.c_long, c_int,
@@ -589,6 +604,23 @@ class XConnection:
         self.x.XSync(self.d, 0)
         return window
 
+    def cover(self, x, y, w, h, pixel=0xFFFFFF):
+        """Maps a window of one colour over part of the screen, above
+        everything and with no window manager's say (override-redirect); it
+        stays until destroyed or the connection closes."""
+        window = self.x.XCreateSimpleWindow(self.d, self.root, x, y, w, h, 0, 0, pixel)
+        attrs = _SetWindowAttributes()
+        attrs.override_redirect = 1
+        self.x.XChangeWindowAttributes(self.d, window, _CW_OVERRIDE_REDIRECT,
+                                       ctypes.byref(attrs))
+        self.x.XMapWindow(self.d, window)
+        self.x.XSync(self.d, 0)
+        return window
+
+    def destroy(self, window):
+        self.x.XDestroyWindow(self.d, window)
+        self.x.XSync(self.d, 0)
+
     def grab_pointer(self):
         """Takes the pointer for this connection until it is closed."""
         status = self.x.XGrabPointer(self.d, self.root, 0, _BUTTON_PRESS_MASK, _GRAB_MODE_ASYNC,
@@ -684,12 +716,15 @@ class Game:
     monitors=[(x, y, w, h), ...]: the screen divided into these monitors;
     primary_monitor: the index of the one named primary.
     pointer=(x, y): where the pointer is when the game starts.
+    over_tcp=True: the game reaches the X server through TCP on this machine,
+    as over a network, where the server's shared memory is out of reach (the
+    harness and its tools still use the local socket).
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
                  binary=None, source_dir=None, pointer_taken=False,
                  screen_size=(SCREEN_W, SCREEN_H), window_manager=False, monitors=(),
-                 primary_monitor=None, pointer=None):
+                 primary_monitor=None, pointer=None, over_tcp=False):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -703,6 +738,7 @@ class Game:
         self.monitors = [tuple(m) for m in monitors]
         self.primary_monitor = primary_monitor
         self.pointer = pointer
+        self.over_tcp = over_tcp
         self._window_manager = None
         self._pointer_holder = None
         self.extra_env = dict(env or {})
@@ -743,7 +779,7 @@ class Game:
             # Libraries the game links leave memory behind at exit; that is no finding.
             env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
             if self.want_screen:
-                self.screen = VirtualScreen(*self.screen_size)
+                self.screen = VirtualScreen(*self.screen_size, tcp=self.over_tcp)
                 env["DISPLAY"] = self.screen.start()
                 if self.monitors:
                     self.screen.set_monitors(self.monitors, self.primary_monitor)
@@ -770,8 +806,11 @@ class Game:
         self._out = open(os.path.join(self.workdir, "stdout"), "wb")
         self._err = open(os.path.join(self.workdir, "stderr"), "wb")
         self._returncode = None
+        env = self.env
+        if self.over_tcp:
+            env = dict(env, DISPLAY="127.0.0.1" + self.screen.display)
         self.process = subprocess.Popen(
-            [os.path.abspath(self.binary)], cwd=self.workdir, env=self.env,
+            [os.path.abspath(self.binary)], cwd=self.workdir, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
             start_new_session=True)
 

@@ -10,6 +10,13 @@ desktop's own size with the picture centred on black.
                window frame and the panels).
   1920 x 1080: a 2x window; Alt+Enter: full screen at 2x, centred; Alt+Enter
                again: the 2x window back.
+  1920 x 1440: a 3x window, and full screen at 3x after Alt+Enter: one
+               enlargement the X server draws that is not a power of two.
+
+And a picture that was covered by another window comes back whole when it is
+uncovered, though the title screen draws no new frame by itself; and the
+picture is the same where the game reaches the X server as over a network,
+without its shared memory.
 """
 
 import os
@@ -29,8 +36,8 @@ class DisplayTest(unittest.TestCase):
     def setUpClass(cls):
         cls.reference = title_reference()
 
-    def start_game(self, size):
-        game = Game(screen_size=size, window_manager=True)
+    def start_game(self, size, **options):
+        game = Game(screen_size=size, window_manager=True, **options)
         self.addCleanup(game.stop)
         game.start()
         return game
@@ -88,13 +95,42 @@ class DisplayTest(unittest.TestCase):
         self.assert_title_at(game, "full screen", 2)
         self.quit(game)
 
-    def test_1920_by_1080_is_a_window_at_twice_the_size_and_full_screen_after_alt_enter(self):
-        game = self.start_game((1920, 1080))
-        self.assert_title_at(game, "window", 2)
+    def check_window_and_full_screen(self, size, scale):
+        """A window at scale at the start; full screen at the same scale after
+        Alt+Enter, and the window back after Alt+Enter again."""
+        game = self.start_game(size)
+        self.assert_title_at(game, "window", scale)
         for kind in ("full screen", "window"):
             game.point_at_picture()
             game.key_with("alt", "Return")
-            self.assert_title_at(game, kind, 2)
+            self.assert_title_at(game, kind, scale)
+        self.quit(game)
+
+    def test_1920_by_1080_is_a_window_at_twice_the_size_and_full_screen_after_alt_enter(self):
+        self.check_window_and_full_screen((1920, 1080), 2)
+
+    def test_1920_by_1440_is_a_window_at_three_times_the_size_and_full_screen_after_alt_enter(self):
+        self.check_window_and_full_screen((1920, 1440), 3)
+
+    def test_over_tcp_the_picture_is_the_same(self):
+        game = self.start_game((1920, 1080), over_tcp=True)
+        self.assert_title_at(game, "window", 2)
+        self.quit(game)
+
+    def test_a_picture_uncovered_comes_back_whole(self):
+        game = self.start_game((1920, 1080))
+        where = self.assert_title_at(game, "window", 2)
+        # Half the picture and a strip beyond its edge, in white.
+        x, y = where[0] - 40, where[1] + 100
+        w, h = FRAME_W + 40, FRAME_H
+        white = (255, 255, 255)
+        with harness.XConnection(game.display) as conn:
+            cover = conn.cover(x, y, w, h)
+            game.wait_for_screenshot(lambda shot: shot.crop(x, y, w, h).colors() == {white: w * h},
+                                     what="the white window over the picture")
+            conn.destroy(cover)
+        wait_until(lambda: game.frame(where).rgb == self.reference.rgb, harness.WAIT,
+                   "the title whole again", interval=0.1)
         self.quit(game)
 
 
