@@ -168,14 +168,10 @@ static void make_plain_pixmap(int screen) {
   XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);  // black
 }
 
-// The pixmap and its picture: made once, kept for every display after.
+// The pixmap and its picture, on this module's connection in the server's
+// pixel format (both known by now).
 static void make_frame_pixmap() {
-  if (frame_pixmap != None) return;
-  dpy = desktop_connection();
   const int s = DefaultScreen(dpy);
-  const bool known = server_format(dpy, format);
-  assert(known && "the server's pixel format is checked first");
-  (void)known;
   if (!can_share_pixmaps() || !make_shared_pixmap(s)) make_plain_pixmap(s);
   XRenderPictFormat *pict_format = XRenderFindVisualFormat(dpy, DefaultVisual(dpy, s));
   frame_picture = XRenderCreatePicture(dpy, frame_pixmap, pict_format, 0, nullptr);
@@ -183,14 +179,16 @@ static void make_frame_pixmap() {
   XRenderSetPictureFilter(dpy, frame_picture, FilterNearest, nullptr, 0);
 }
 
+// Checked and made once, kept for every display after.
 bool enlarge_prepare() {
+  if (frame_pixmap != None) return true;
   Display *d = desktop_connection();
   if (!d) return false;
   int event_base = 0, error_base = 0;
-  enlarge_format f;
-  if (!XRenderQueryExtension(d, &event_base, &error_base) || !server_format(d, f) ||
+  if (!XRenderQueryExtension(d, &event_base, &error_base) || !server_format(d, format) ||
       !XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d))))
     return false;
+  dpy = d;
   make_frame_pixmap();
   return true;
 }
