@@ -88,7 +88,10 @@ std::vector<int> indices(const std::map<int, int> &colours) {
 
 std::string index_list(const std::vector<int> &list) {
   std::string s;
-  for (int c : list) s += (s.empty() ? "" : " ") + std::to_string(c);
+  for (int c : list) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(c);
+  }
   return s;
 }
 
