@@ -1,4 +1,5 @@
-// Characters of the built-in 8 by 8 font, enlarged to 24 by 24 and cached.
+// Characters of the built-in 8 by 8 font, enlarged to 24 by 24 and cached;
+// the glyphs of horizontal track are made as heavy as those of vertical track.
 #pragma once
 
 struct BITMAP;

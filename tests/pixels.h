@@ -28,9 +28,24 @@ inline Bitmap make_bitmap(int w, int h, int color) {
   return b;
 }
 
-// Whether pixel (i, j), 0..23, of character c enlarged three times is ink:
-// every pixel of the 8 by 8 font becomes a 3 by 3 block.
-inline bool glyph_ink(int c, int i, int j) {
+// The glyphs of horizontal track as the game draws them, before enlarging:
+// the built-in font's, with the horizontal stroke as thick as the vertical
+// one of '|'.
+struct DrawnGlyph {
+  char c;
+  const char *rows[8];
+};
+inline constexpr DrawnGlyph TRACK_GLYPHS[] = {
+    {'-', {"........", "........", "........", ".######.", ".######.", "........", "........", "........"}},
+    {'+', {"........", "...##...", "...##...", ".######.", ".######.", "...##...", "...##...", "........"}},
+    {'*', {"........", ".##..##.", "..####..", "########", "########", "..####..", ".##..##.", "........"}},
+};
+
+// Whether pixel (x, y), 0..7, of character c before enlarging is ink: the
+// built-in 8 by 8 font, or the drawing above.
+inline bool small_ink(int c, int x, int y) {
+  for (const DrawnGlyph &g : TRACK_GLYPHS)
+    if (g.c == c) return g.rows[y][x] == '#';
   static BITMAP *small[128];
   if (!small[c]) {
     small[c] = create_bitmap(8, 8);
@@ -38,8 +53,12 @@ inline bool glyph_ink(int c, int i, int j) {
     char s[2] = {(char)c, 0};
     textout_ex(small[c], font, s, 0, 0, 1, -1);
   }
-  return getpixel(small[c], i / 3, j / 3) == 1;
+  return getpixel(small[c], x, y) == 1;
 }
+
+// Whether pixel (i, j), 0..23, of character c enlarged three times is ink:
+// every pixel of the 8 by 8 glyph becomes a 3 by 3 block.
+inline bool glyph_ink(int c, int i, int j) { return small_ink(c, i / 3, j / 3); }
 
 // Character c enlarged to 24 by 24 at (x, y); bg -1 leaves the background.
 inline void ref_glyph(BITMAP *bmp, int x, int y, int c, int fg, int bg) {

@@ -1,6 +1,10 @@
 // The glyph cache: each character is enlarged once and then drawn in any
-// colours; bigtext lays glyphs out centred on a point.
+// colours, the glyphs of horizontal track thickened; bigtext lays glyphs out
+// centred on a point.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "font.h"
 #include "pixels.h"
@@ -52,6 +56,46 @@ TEST_F(Font, ScalesACharacterOnceAndRecoloursTheSameBitmap) {
   ref_glyph(expected.get(), 0, 0, 'Q', 9, 4);
   ref_glyph(expected.get(), 30, 20, 'Q', 14, 2);
   EXPECT_TRUE(same_picture(canvas.get(), expected.get()));
+}
+
+// The glyph as the game caches it, drawn in ink 1 on 0.
+std::vector<int> cached_glyph(int c) {
+  Bitmap cell = make_bitmap(GLYPH_SIZE, GLYPH_SIZE, 0);
+  drawchar(cell.get(), 0, 0, c, 1, 0);
+  std::vector<int> px;
+  for (int j = 0; j < GLYPH_SIZE; j++)
+    for (int i = 0; i < GLYPH_SIZE; i++) px.push_back(getpixel(cell.get(), i, j));
+  return px;
+}
+
+int ink(const std::vector<int> &glyph) { return (int)std::count(glyph.begin(), glyph.end(), 1); }
+
+// The glyph turned a quarter clockwise, or mirrored top to bottom.
+std::vector<int> turned(const std::vector<int> &g) {
+  std::vector<int> t(g.size());
+  for (int j = 0; j < GLYPH_SIZE; j++)
+    for (int i = 0; i < GLYPH_SIZE; i++) t[j * GLYPH_SIZE + i] = g[(GLYPH_SIZE - 1 - i) * GLYPH_SIZE + j];
+  return t;
+}
+std::vector<int> flipped(const std::vector<int> &g) {
+  std::vector<int> f(g.size());
+  for (int j = 0; j < GLYPH_SIZE; j++)
+    for (int i = 0; i < GLYPH_SIZE; i++) f[j * GLYPH_SIZE + i] = g[(GLYPH_SIZE - 1 - j) * GLYPH_SIZE + i];
+  return f;
+}
+
+// Horizontal track weighs as much as vertical track and clearly more than
+// the open-ground dot drawn in the same colour; the crossing is the same
+// both ways, and the junction star the same above and below its bar.
+TEST_F(Font, HorizontalTrackIsAsHeavyAsVerticalTrack) {
+  const std::vector<int> horizontal = cached_glyph('-'), vertical = cached_glyph('|');
+  EXPECT_EQ(ink(horizontal), ink(vertical));
+  EXPECT_GE(ink(horizontal), 2 * ink(cached_glyph('.')));
+  const std::vector<int> crossing = cached_glyph('+');
+  EXPECT_EQ(turned(crossing), crossing);
+  const std::vector<int> star = cached_glyph('*');
+  EXPECT_EQ(flipped(star), star);
+  EXPECT_NE(flipped(vertical), vertical) << "the mirror must see the glyph";
 }
 
 TEST_F(Font, BackgroundMinusOneKeepsWhatWasUnderTheCell) {

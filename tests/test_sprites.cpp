@@ -356,16 +356,33 @@ TEST_F(SpriteFigures, FrontContrastComesFromItsMainColours) {
   const std::map<int, int> striped{{OUTLINE, 100}, {14, 30}, {21, 10}};
   EXPECT_EQ(main_colours(striped), (std::vector<int>{14, 21}));
   // On light grey 7 only the dark stripes stand out, on black only yellow.
-  EXPECT_DOUBLE_EQ(front_contrast(striped, 7), contrast_index(21, 7));
-  EXPECT_DOUBLE_EQ(front_contrast(striped, 0), contrast_index(14, 0));
+  EXPECT_DOUBLE_EQ(main_contrast(striped, 7), contrast_index(21, 7));
+  EXPECT_DOUBLE_EQ(main_contrast(striped, 0), contrast_index(14, 0));
   // Too few dark pixels to count: against light grey nothing is left but
   // yellow, which the black outline does not rescue.
   const std::map<int, int> thin{{OUTLINE, 100}, {14, 40}, {21, 5}};
   EXPECT_EQ(main_colours(thin), (std::vector<int>{14}));
-  EXPECT_LT(front_contrast(thin, 7), 3);
-  EXPECT_DOUBLE_EQ(front_contrast(thin, 7), contrast_index(14, 7));
+  EXPECT_LT(main_contrast(thin, 7), 3);
+  EXPECT_DOUBLE_EQ(main_contrast(thin, 7), contrast_index(14, 7));
   // A front of outline only has no colour of its own.
-  EXPECT_DOUBLE_EQ(front_contrast({{OUTLINE, 20}}, 7), 1);
+  EXPECT_DOUBLE_EQ(main_contrast({{OUTLINE, 20}}, 7), 1);
+  // A lower share takes in the smaller colours too: 5 of 45 is 11 %.
+  EXPECT_EQ(main_colours(thin, 0.10), (std::vector<int>{14, 21}));
+  EXPECT_EQ(main_colours(thin, 0.12), (std::vector<int>{14}));
+}
+
+// The nearest pair of two colour sets, under each vision: the old jade
+// acorn (74) is far from the cream belly (91) and the orange fur (42) with
+// normal vision, but a protanope sees it nearly in the belly's cream.
+TEST(ColourVision, NearestPairOfTwoColourSets) {
+  const Nearest normal = nearest({74, 1}, {42, 91});
+  EXPECT_GT(normal.de, 20);
+  const Nearest protan = nearest({74, 1}, {42, 91}, Vision::protanopia);
+  EXPECT_EQ(protan.mine, 74);
+  EXPECT_EQ(protan.theirs, 91);
+  EXPECT_LT(protan.de, 5);
+  EXPECT_DOUBLE_EQ(protan.de, delta_e00_index(74, 91, Vision::protanopia));
+  EXPECT_DOUBLE_EQ(nearest({5}, {5, 9}).de, 0);
 }
 
 }  // namespace

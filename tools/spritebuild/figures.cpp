@@ -198,19 +198,27 @@ std::map<int, int> front_colours(BITMAP *bmp, int hdir, int vdir) {
   return count;
 }
 
-std::vector<int> main_colours(const std::map<int, int> &colours) {
+std::vector<int> main_colours(const std::map<int, int> &colours, double share) {
   int total = 0;
   for (const auto &[c, n] : colours)
     if (c != OUTLINE) total += n;
   std::vector<int> main;
   for (const auto &[c, n] : colours)
-    if (c != OUTLINE && n >= FRONT_SHARE * total) main.push_back(c);
+    if (c != OUTLINE && n >= share * total) main.push_back(c);
   return main;
 }
 
-double front_contrast(const std::map<int, int> &colours, int background) {
+double main_contrast(const std::map<int, int> &colours, int background) {
   double best = 1;
   for (int c : main_colours(colours)) best = std::max(best, contrast_index(c, background));
+  return best;
+}
+
+Nearest nearest(const std::vector<int> &mine, const std::vector<int> &theirs, Vision v) {
+  Nearest best;
+  for (int c : mine)
+    for (int t : theirs)
+      if (double de = delta_e00_index(c, t, v); de < best.de) best = {de, c, t};
   return best;
 }
 

@@ -79,9 +79,9 @@ Stride stride(BITMAP *standing, BITMAP *walking);
 
 // Depth, in pixels along the heading, of the front of the train.
 constexpr double FRONT_DEPTH = 4;
-// A front colour counts when it covers at least this share of the front's
-// pixels, the outline left out.
-constexpr double FRONT_SHARE = 0.25;
+// A main colour of a picture (or of the front of one) covers at least this
+// share of its pixels, the outline left out.
+constexpr double MAIN_SHARE = 0.25;
 
 // The front of a sprite heading (hdir, vdir), screen y downwards: its
 // opaque pixels whose reach along the heading, (hdir x + vdir y) / |heading|,
@@ -89,12 +89,23 @@ constexpr double FRONT_SHARE = 0.25;
 // for the opposite heading.  Per palette index, how many such pixels.
 std::map<int, int> front_colours(BITMAP *bmp, int hdir, int vdir);
 
-// The colours of a front, other than the outline, that cover at least
-// FRONT_SHARE of its pixels that are not outline.
-std::vector<int> main_colours(const std::map<int, int> &colours);
+// The colours of a colour count, other than the outline, that cover at
+// least the given share of its pixels that are not outline.
+std::vector<int> main_colours(const std::map<int, int> &colours, double share = MAIN_SHARE);
 
-// How well a front stands out against a background: the highest contrast
-// ratio against it of the front's main colours.
-double front_contrast(const std::map<int, int> &colours, int background);
+// How well a picture, or the front of one, stands out against a background:
+// the highest contrast ratio against it of its main colours.  A small two-
+// tone sprite can stand out on light and on dark ground where no single
+// colour could.
+double main_contrast(const std::map<int, int> &colours, int background);
+
+// Of two sets of colours, the pair that is nearest in colour difference as
+// seen with the given vision.
+struct Nearest {
+  double de = 1e9;
+  int mine = 0, theirs = 0;
+};
+Nearest nearest(const std::vector<int> &mine, const std::vector<int> &theirs,
+                Vision v = Vision::normal);
 
 }  // namespace figures

@@ -27,6 +27,13 @@ function(expect_met what figure)
   endif()
 endfunction()
 
+# The last report marks this figure as missed as well.
+function(expect_missed_too what figure)
+  if(NOT report MATCHES "${figure}[^\n]*FLOOR MISSED")
+    message(FATAL_ERROR "${what}: '${figure}' not marked as missed:\n${report}")
+  endif()
+endfunction()
+
 file(READ ${ART}/squirrel-east-standing.txt squirrel)
 expect_miss("a squirrel as the acorn" acorn.txt "ink box" "${squirrel}")
 expect_miss("squirrel-coloured acorn" acorn.txt "nearest fur colour" "${squirrel}")
@@ -60,6 +67,20 @@ string(REGEX REPLACE "\nv [0-9]+ " "\nv 2 " green "${legend}")
 expect_miss("green acorn" legend.txt "acorn +2 / fur +42 +deuteranopia" "${green}")
 expect_miss("green acorn" legend.txt "acorn +2 / fur +42 +protanopia" "${green}")
 expect_met("green acorn" "acorn +2 / fur +42 +normal")
+
+# The jade acorn under a green cap that came before: its main colour is as
+# light as the light grey track of the second theme, and without red or
+# green cones its body looks like the squirrels' cream belly.
+string(REGEX REPLACE "\nv [0-9]+ " "\nv 74 " jade "${legend}")
+string(REGEX REPLACE "\nV [0-9]+ " "\nV 98 " jade "${jade}")
+string(REGEX REPLACE "\na [0-9]+ " "\na 2 " jade "${jade}")
+string(REGEX REPLACE "\nj [0-9]+ " "\nj 120 " jade "${jade}")
+string(REGEX REPLACE "\nu [0-9]+ " "\nu 118 " jade "${jade}")
+expect_miss("jade acorn" legend.txt "main colours on track +7" "${jade}")
+expect_met("jade acorn" "main colours on track +9")
+expect_missed_too("jade acorn" "acorn colours / squirrel colours +deuteranopia")
+expect_missed_too("jade acorn" "acorn colours / squirrel colours +protanopia")
+expect_met("jade acorn" "acorn colours / squirrel colours +normal")
 
 # A magenta locomotive: apart from both track colours with normal vision,
 # but a protanope sees it in the light blue of the first theme's track.

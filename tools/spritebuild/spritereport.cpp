@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "colors.h"
 #include "figures.h"
+#include "font.h"
 #include "images.h"
 #include "picture.h"
 #include "sheet.h"
@@ -42,6 +44,13 @@ constexpr int MAX_WIDTH_APART = 2;
 // from the fur, and the train's body from the track under it (a lower floor:
 // the train is much larger and rimmed in black).
 constexpr double APART_TRAIN_TRACK = 15;
+// A colour that covers this share of a picture's ink, the outline left out,
+// is large enough to be taken for the picture's colour.
+constexpr double COVERS = 0.10;
+// Horizontal track carries at least twice the ink of the open-ground dot
+// drawn in the same colour, and -- our own floor -- as much as vertical
+// track: a track of uneven weight reads as two kinds of track.
+constexpr double MIN_TRACK_OVER_DOT = 2;
 
 int missed = 0;
 
@@ -55,14 +64,43 @@ std::vector<int> backdrops() {
   return {themes[0].view_bg, themes[1].view_bg, themes[0].view_color, themes[1].view_color};
 }
 
+// What an acorn is seen against: in each theme the view it flies over, the
+// track in it, and the frame's background, where the legend shows it.
+struct Backdrop {
+  const char *what;
+  int colour, theme;
+};
+std::vector<Backdrop> acorn_backdrops() {
+  std::vector<Backdrop> all;
+  for (int t = 0; t < 2; t++) {
+    all.push_back({"view bg", themes[t].view_bg, t});
+    all.push_back({"track", themes[t].view_color, t});
+    all.push_back({"frame bg", themes[t].status_bg, t});
+  }
+  return all;
+}
+
+std::vector<int> indices(const std::map<int, int> &colours) {
+  std::vector<int> list;
+  for (const auto &[c, n] : colours) list.push_back(c);
+  return list;
+}
+
+std::string index_list(const std::vector<int> &list) {
+  std::string s;
+  for (int c : list) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(c);
+  }
+  return s;
+}
+
 std::string colour_list(const std::map<int, int> &colours) {
   std::string s;
   for (const auto &[c, n] : colours) s += std::to_string(c) + ":" + std::to_string(n) + " ";
   return s;
 }
 
-// The colours of the live squirrels' fur: every index of the standing and
-// walking frames but the outline.
 // The colour counts of several pictures added up.
 std::map<int, int> colours_of(const std::vector<BITMAP *> &pictures) {
   std::map<int, int> sum;
@@ -77,25 +115,24 @@ std::map<int, int> live_colours(const Direction &w) {
   return colours_of({image_enemy(w.vdir, w.hdir, 0), image_enemy(w.vdir, w.hdir, 1)});
 }
 
+// The colours that cover COVERS of any one of the twelve squirrel pictures,
+// dying ones included.
+std::vector<int> squirrel_covering() {
+  std::set<int> all;
+  for (int pose = 0; pose < 3; pose++)
+    for (const Direction &w : ways)
+      for (int c : main_colours(ink_colours(image_enemy(w.vdir, w.hdir, pose)), COVERS)) all.insert(c);
+  return {all.begin(), all.end()};
+}
+
+// The colours of the live squirrels' fur: every index of the standing and
+// walking frames but the outline.
 std::map<int, int> fur_colours() {
   std::map<int, int> fur;
   for (const Direction &w : ways)
     for (const auto &[c, n] : live_colours(w))
       if (c != OUTLINE) fur[c] += n;
   return fur;
-}
-
-struct Nearest {
-  double de = 1e9;
-  int mine = 0, theirs = 0;
-};
-
-Nearest nearest(const std::map<int, int> &mine, const std::vector<int> &theirs) {
-  Nearest best;
-  for (const auto &[c, n] : mine)
-    for (int t : theirs)
-      if (double de = delta_e00_index(c, t); de < best.de) best = {de, c, t};
-  return best;
 }
 
 void report_acorn() {
@@ -110,14 +147,12 @@ void report_acorn() {
               OUTLINE, verdict(!colours.empty()));
   if (colours.empty()) return;
   const std::map<int, int> fur_count = fur_colours();
-  std::vector<int> fur;
-  for (const auto &[c, n] : fur_count) fur.push_back(c);
   std::printf("  squirrel fur colours       %s\n", colour_list(fur_count).c_str());
-  const Nearest f = nearest(colours, fur);
+  const Nearest f = nearest(indices(colours), indices(fur_count));
   std::printf("  nearest fur colour         dE00 %5.1f (acorn %d, fur %d)   [at least %.0f]%s\n",
               f.de, f.mine, f.theirs, APART, verdict(f.de >= APART));
   const std::vector<int> bgs = {themes[0].view_bg, themes[1].view_bg};
-  const Nearest b = nearest(colours, bgs);
+  const Nearest b = nearest(indices(colours), bgs);
   std::printf("  nearest view background    dE00 %5.1f (acorn %d, bg %d)    [at least %.0f]%s\n",
               b.de, b.mine, b.theirs, APART, verdict(b.de >= APART));
   const int main = commonest(colours);
@@ -126,13 +161,31 @@ void report_acorn() {
     std::printf("  main colour %3d on bg %3d   %5.2f:1              [at least %.0f:1]%s\n", main, bg,
                 c, MIN_CONTRAST, verdict(c >= MIN_CONTRAST));
   }
+  // No one colour stands 3:1 off both light grey track and a blue or black
+  // view, so the acorn is two-tone, and the better of its tones counts.
+  const std::vector<int> mains = main_colours(colours);
+  std::printf("  main colours, each covering %.0f %% of the ink but the outline: %s;\n"
+              "  the contrast of the better one against what the acorn is seen on\n",
+              100 * MAIN_SHARE, index_list(mains).c_str());
+  for (const Backdrop &d : acorn_backdrops()) {
+    const double best = main_contrast(colours, d.colour);
+    std::string each;
+    for (int m : mains) {
+      char one[24];
+      std::snprintf(one, sizeof one, "%s%d: %.2f", each.empty() ? "" : ", ", m,
+                    contrast_index(m, d.colour));
+      each += one;
+    }
+    std::printf("  main colours on %-8s %3d, theme %d  %5.2f:1 (%s)   [at least %.0f:1]%s\n", d.what,
+                d.colour, d.theme, best, each.c_str(), MIN_CONTRAST, verdict(best >= MIN_CONTRAST));
+  }
 }
 
 void report_train() {
   std::printf("\nTrain front: opaque pixels within %.0f px of the leading edge along the heading;\n"
               "main colours are those, the outline left out, that cover %.0f %% of the rest;\n"
               "contrast of the best main colour against each backdrop\n",
-              FRONT_DEPTH, FRONT_SHARE * 100);
+              FRONT_DEPTH, MAIN_SHARE * 100);
   std::printf("  heading lamp  px  main colours   ");
   for (int bg : backdrops()) std::printf("  on %-3d", bg);
   std::printf("   [each at least %.0f:1]\n", MIN_CONTRAST);
@@ -147,7 +200,7 @@ void report_train() {
       std::printf("  %-7s %-5s %3d  %-13s", h.name, pref ? "right" : "left", px, main.c_str());
       bool ok = true;
       for (int bg : backdrops()) {
-        const double c = front_contrast(front, bg);
+        const double c = main_contrast(front, bg);
         lowest = std::min(lowest, c);
         ok = ok && c >= MIN_CONTRAST;
         std::printf("  %5.2f ", c);
@@ -232,6 +285,44 @@ void report_colour_blind() {
   const int body = commonest(train_colours());
   for (int track : {themes[0].view_color, themes[1].view_color})
     report_apart("train", body, "track", track, APART_TRAIN_TRACK);
+
+  // Not the main colours alone: any colour large enough to be taken for the
+  // acorn's must not be taken for a squirrel's.
+  const std::vector<int> acorn_covering = main_colours(ink_colours(image_bullet), COVERS);
+  const std::vector<int> squirrel = squirrel_covering();
+  std::printf("\nEvery colour covering %.0f %% of the acorn's ink against every colour covering\n"
+              "%.0f %% of one of the twelve squirrel pictures' ink, the outline left out:\n"
+              "acorn %s; squirrels %s\n",
+              100 * COVERS, 100 * COVERS, index_list(acorn_covering).c_str(),
+              index_list(squirrel).c_str());
+  for (Vision v : {Vision::normal, Vision::deuteranopia, Vision::protanopia}) {
+    const Nearest n = nearest(acorn_covering, squirrel, v);
+    std::printf("  acorn colours / squirrel colours  %-12s  dE00 %5.1f (acorn %d, squirrel %d)"
+                "   [at least %.0f]%s\n",
+                vision_name(v), n.de, n.mine, n.theirs, APART, verdict(n.de >= APART));
+  }
+}
+
+// Ink pixels of a glyph as the game draws it into a 24 by 24 cell.
+int glyph_ink(char c) {
+  BITMAP *cell = create_bitmap(GLYPH_SIZE, GLYPH_SIZE);
+  drawchar(cell, 0, 0, c, 1, 0);
+  int ink = 0;
+  for (const auto &[colour, n] : ink_colours(cell)) ink += n;
+  destroy_bitmap(cell);
+  return ink;
+}
+
+void report_track_glyphs() {
+  const int horizontal = glyph_ink('-'), vertical = glyph_ink('|'), dot = glyph_ink('.');
+  std::printf("\nTrack glyphs, ink pixels of the %d by %d cell as the game draws them:\n"
+              "horizontal '-' %d, vertical '|' %d, open ground '.' %d\n",
+              GLYPH_SIZE, GLYPH_SIZE, horizontal, vertical, dot);
+  const double over_dot = double(horizontal) / dot, over_vertical = double(horizontal) / vertical;
+  std::printf("  horizontal / open ground    %5.2f               [at least %.0f]%s\n", over_dot,
+              MIN_TRACK_OVER_DOT, verdict(over_dot >= MIN_TRACK_OVER_DOT));
+  std::printf("  horizontal / vertical       %5.2f               [1, the same weight]%s\n",
+              over_vertical, verdict(horizontal == vertical));
 }
 
 }  // namespace
@@ -259,6 +350,7 @@ int main(int argc, char **argv) {
   report_squirrels();
   report_north_dying();
   report_colour_blind();
+  report_track_glyphs();
   std::printf("\n%s\n", missed ? "Some floors are missed." : "Every floor is met.");
   if (sheet && !write_sheet(png)) return 2;
   return missed ? 1 : 0;

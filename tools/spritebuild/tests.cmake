@@ -20,8 +20,8 @@ add_test(NAME sprite_figures
   COMMAND $<TARGET_FILE:spritereport> ${CMAKE_SOURCE_DIR})
 # ...and it does fail on art that misses them: a squirrel drawn as the acorn,
 # a walk that is the standing picture, a grey cowcatcher, a north walk without
-# its tail, a north dying squirrel showing its face, the old green acorn and a
-# magenta train.
+# its tail, a north dying squirrel showing its face, the old green and jade
+# acorns and a magenta train.
 add_test(NAME sprite_figures_catch_misses
   COMMAND ${CMAKE_COMMAND}
     -DBUILD=$<TARGET_FILE:spritebuild>
