@@ -205,7 +205,7 @@ static void draw_nothing(int, int, int, int) {}
 
 // A display of the frame's own size; false when no mode could be set.  The
 // window shows its own black until the mode is set: on the way the library
-// shows its cleared 8-bit screen in the colours of no palette yet (for some
+// shows its cleared 8-bit screen before it has its colours (for some
 // milliseconds one flat colour, a different one each time).
 static bool try_frame_sized_display(int card) {
   inside_redraw_with(draw_nothing);

@@ -1112,6 +1112,18 @@ class Game:
             return shot if predicate(shot) else None
         return wait_until(check, timeout, what, interval=0.1)
 
+    def wait_for_shown_frame(self, accept, timeout=WAIT, what="a picture"):
+        """(Place, screenshot) of the game's picture, wherever it is shown,
+        once accept(frame) is true of the frame read back from it."""
+        def shown():
+            found = self.picture_windows()
+            if not found:
+                return None
+            where = found[-1][1]
+            shot, _ = self.picture(where)
+            return (where, shot) if accept(shrink(shot, where.scale)) else None
+        return wait_until(shown, timeout, what, interval=0.2)
+
     def wait_for_picture_elsewhere(self, place, timeout=WAIT):
         """The Place of the game's picture once it is no longer at place (or
         no longer of its scale)."""

@@ -46,16 +46,8 @@ class DisplayTest(unittest.TestCase):
         screen (kind); full screen: centred (or at place), black all round."""
         wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT, kind)
 
-        def shown():
-            found = game.picture_windows()
-            if not found:
-                return None
-            where = found[-1][1]
-            shot, _ = game.picture(where)
-            frame = harness.shrink(shot, where.scale)
-            return (where, shot) if frame.rgb == self.reference.rgb else None
-        where, shot = wait_until(shown, harness.WAIT, "the title at %dx, %s" % (scale, kind),
-                                 interval=0.2)
+        where, shot = game.wait_for_shown_frame(lambda f: f.rgb == self.reference.rgb,
+                                                what="the title at %dx, %s" % (scale, kind))
         print("%dx%d: %s, picture at %s" % (game.screen_size + (kind, where)))
         self.assertEqual(where.scale, scale)
         self.assertEqual(harness.uneven_blocks(shot, scale), [])

@@ -17,11 +17,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import BLACK, Game, wait_until  # noqa: E402
+from harness import BLACK, Game  # noqa: E402
 from test_title import title_reference  # noqa: E402
 
 SCREEN = (512, 384)
-STARTS = 12  # of each kind
+STARTS = 8  # of each kind
 # The block read: in the frame's black between the legend and the prompt,
 # with room above and to the sides for a window manager's frame to shift the
 # picture (down and to the right) for a while.

@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import FRAME_H, FRAME_W, Game, wait_until  # noqa: E402
+from harness import FRAME_H, FRAME_W, Game  # noqa: E402
 from test_title import title_reference  # noqa: E402
 
 EXIT_TIMEOUT = 20
@@ -75,15 +75,8 @@ class XServersTest(unittest.TestCase):
         game.start()
         expected = kept_bits(self.reference, bits)
 
-        def title():
-            found = game.picture_windows()
-            if not found:
-                return None
-            where = found[-1][1]
-            shot, _ = game.picture(where)
-            frame = harness.shrink(shot, where.scale)
-            return where if kept_bits(frame, bits) == expected else None
-        where = wait_until(title, harness.WAIT, "the title, %s" % name, interval=0.2)
+        where, _ = game.wait_for_shown_frame(lambda f: kept_bits(f, bits) == expected,
+                                             what="the title, %s" % name)
         self.assertEqual(where.scale, scale)
         self.assertEqual(tuple(where), ((SCREEN[0] - scale * FRAME_W) // 2,
                                         (SCREEN[1] - scale * FRAME_H) // 2))
