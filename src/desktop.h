@@ -1,9 +1,10 @@
 // The game's window on an X desktop: its name, class and icon, what it asks
-// of the window manager, the monitors and the pointer.
+// of the window manager, the monitors and the pointer; the window destroyed
+// by another program, and the X server gone.
 // The game library opens the window; this module talks to the X server
 // about it on a connection of its own, opened when first needed.  Without
-// an X server the calls do nothing and report no monitors, no window
-// manager and no window.
+// an X server, or without the library's window ids (see inside.h), the calls
+// do nothing and report no monitors, no window manager and no window.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -51,8 +52,36 @@ monitor_area desktop_pointer();
 monitor_area desktop_window_area();
 
 // This module's own connection to the X server, opened on first use; null
-// without one.  Main thread only.
+// without one.  Main thread only.  From its opening on, the X server going
+// away (for either connection) ends the game at once: a line on standard
+// error and exit status 1.
 _XDisplay *desktop_connection();
+
+// Starts noting the first X error on this module's connection; by default
+// its errors are dropped (a window of the game's that went meanwhile is no
+// reason to stop).
+void desktop_catch_errors();
+// The first error code noted since desktop_catch_errors(), after a round
+// trip that brings in the answers to everything asked so far; 0 for none.
+// Stops noting.
+int desktop_caught_error();
+
+// The user id the X server runs as, where it is on this machine (reached
+// through a local socket); -1 where that is not known.
+long desktop_server_user();
+
+// Whether the game's window was destroyed by another program (which is no
+// close button, but ends the game the same way).  Also answers the window
+// manager's pings.  Cheap enough for every logic step.
+bool desktop_window_gone();
+
+// How far the window manager's frame reaches past the managed window's
+// sides, as it last said while the window had a frame (none without a window
+// manager, or before it said).
+monitor_frame desktop_frame();
+// Asks the window manager to frame the managed window, or to show it without
+// a frame (where window and frame would not fit on the monitor).
+void desktop_decorate(bool on);
 
 // Moves the managed window (its top-left corner, not its frame's).
 void desktop_place_window(int x, int y);

@@ -2,21 +2,27 @@
 //
 // Each finished frame goes into a pixmap of the frame's size on the X server
 // (written straight into the pixmap's shared memory where the server is on
-// this machine, else one image put of 512 by 384 pixels, on the desktop
-// module's connection), and RENDER draws that pixmap k times larger into the
-// game library's drawing window, every pixel a k by k block (nearest
-// filter).  The library
-// keeps a screen of its own that the game never draws on; where the library
-// would redraw the window from it (the window uncovered, or its screen
-// updated), it draws the enlarged frame from the pixmap instead, through the
-// library's redraw hook.
+// this machine and can attach it, else one image put of 512 by 384 pixels,
+// on the desktop module's connection), and RENDER draws that pixmap k times
+// larger into the game library's drawing window, every pixel a k by k block
+// (nearest filter).  The library keeps a screen of its own that the game
+// never draws on; where the library would redraw the window from it (the
+// window uncovered, or its screen updated), it draws the enlarged frame from
+// the pixmap instead, through the library's redraw hook.
+//
+// Whatever the server refuses on the way (the shared memory, the pixmap, a
+// picture) is found at once by a round trip, and the game falls back: to
+// the image put, then to the library's own display at the frame's size.
 #include "enlarge.h"
 
 #include <allegro.h>
-#include <xalleg.h>  // the X driver's record of its windows and its redraw hook
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cassert>
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include "desktop.h"
+#include "inside.h"
 #include "main.h"
 #include "palette.h"
 
@@ -47,11 +54,12 @@ static XShmSegmentInfo frame_shm;
 static std::vector<std::uint32_t> frame_pixels;
 static XImage *frame_image;
 
-// Where the enlarged frame goes in the window, and the library's own redraw
-// hook while this module's stands in for it.  Read by the library's thread
-// (in the hook); written with the library's lock held.
+// Where the enlarged frame goes in the window: read by the hook (on any
+// thread), written only while the hook is not in place.
 static monitor_area shown_at;
-static void (*library_redrawer)(int, int, int, int);
+// Whether the server refused the frame's pixmap or its picture: the game then
+// shows every display at the frame's size.
+static bool refused;
 
 // The library's screen at the desktop's depth: its own clearing and
 // redrawing of it (before this module takes over) then need no conversion.
@@ -120,8 +128,23 @@ static bool can_share_pixmaps() {
          pixmaps && XShmPixmapFormat(dpy) == ZPixmap;
 }
 
-// The frame's pixmap in shared memory: false where it cannot be made.
-static bool make_shared_pixmap(int screen) {
+// The X server attaches the segment as its own user.  Where that is another
+// user than the game's (a server run as a service, or for another user, on
+// this machine) the segment is given to it: still readable and writable by
+// its owner alone, and the owner is the server that shows the frames anyway.
+// The game keeps its own access as the segment's creator.
+static void give_to_server(int shmid) {
+  const long uid = desktop_server_user();
+  if (uid <= 0 || (uid_t)uid == geteuid()) return;  // root attaches any segment
+  shmid_ds ds;
+  if (shmctl(shmid, IPC_STAT, &ds) != 0) return;
+  ds.shm_perm.uid = (uid_t)uid;
+  shmctl(shmid, IPC_SET, &ds);  // where this fails the attach below says so
+}
+
+// The memory of the frame's pixmap, shared with the server: false where it
+// cannot be had, the server's refusal to attach it included.
+static bool share_frame_memory(int screen) {
   Visual *visual = DefaultVisual(dpy, screen);
   const unsigned depth = (unsigned)DefaultDepth(dpy, screen);
   // The image only tells the layout of the pixmap's memory.
@@ -132,21 +155,33 @@ static bool make_shared_pixmap(int screen) {
   XDestroyImage(layout);
   frame_shm.shmid = shmget(IPC_PRIVATE, frame_pitch * FRAME_H, IPC_CREAT | 0600);
   if (frame_shm.shmid < 0) return false;
+  give_to_server(frame_shm.shmid);
   frame_shm.shmaddr = (char *)shmat(frame_shm.shmid, nullptr, 0);
-  if (frame_shm.shmaddr == (char *)-1) {
-    shmctl(frame_shm.shmid, IPC_RMID, nullptr);
-    return false;
-  }
+  const bool mapped = frame_shm.shmaddr != (char *)-1;
   frame_shm.readOnly = False;  // a pixmap's memory is the server's to write too
-  XShmAttach(dpy, &frame_shm);
-  XSync(dpy, False);
+  bool attached = false;
+  if (mapped) {
+    // The server answers an attach it refuses (BadAccess) only later: the
+    // round trip brings the answer in now.
+    desktop_catch_errors();
+    XShmAttach(dpy, &frame_shm);
+    attached = desktop_caught_error() == 0;
+  }
   // Gone with the last process that has it attached, however the game ends.
   shmctl(frame_shm.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (mapped) shmdt(frame_shm.shmaddr);
+    frame_shm = {};
+    return false;
+  }
   frame_bits = frame_shm.shmaddr;
   memset(frame_bits, 0, frame_pitch * FRAME_H);  // black in any true-colour format
-  frame_pixmap = XShmCreatePixmap(dpy, RootWindow(dpy, screen), frame_bits, &frame_shm, FRAME_W,
-                                  FRAME_H, depth);
   return true;
+}
+
+static void make_shared_pixmap(int screen) {
+  frame_pixmap = XShmCreatePixmap(dpy, RootWindow(dpy, screen), frame_bits, &frame_shm, FRAME_W,
+                                  FRAME_H, (unsigned)DefaultDepth(dpy, screen));
 }
 
 // The frame's pixmap in the server's own memory, and an image in ours to
@@ -168,29 +203,63 @@ static void make_plain_pixmap(int screen) {
   XPutImage(dpy, frame_pixmap, frame_gc, frame_image, 0, 0, 0, 0, FRAME_W, FRAME_H);  // black
 }
 
+// The frame's pixmap, whichever memory it is in, and everything made with it.
+static void release_frame_pixmap() {
+  if (frame_picture != None) XRenderFreePicture(dpy, frame_picture);
+  if (frame_pixmap != None) XFreePixmap(dpy, frame_pixmap);
+  if (frame_gc) XFreeGC(dpy, frame_gc);
+  if (frame_shm.shmaddr) {
+    XShmDetach(dpy, &frame_shm);
+    XSync(dpy, False);
+    shmdt(frame_shm.shmaddr);
+  }
+  if (frame_image) {
+    frame_image->data = nullptr;  // the vector's
+    XDestroyImage(frame_image);
+  }
+  frame_picture = None;
+  frame_pixmap = None;
+  frame_gc = nullptr;
+  frame_shm = {};
+  frame_image = nullptr;
+  frame_pixels.clear();
+  frame_bits = nullptr;
+}
+
 // The pixmap and its picture, on this module's connection in the server's
-// pixel format (both known by now).
-static void make_frame_pixmap() {
+// pixel format (both known by now); false where the server refused them.
+static bool make_frame_pixmap() {
   const int s = DefaultScreen(dpy);
-  if (!can_share_pixmaps() || !make_shared_pixmap(s)) make_plain_pixmap(s);
+  const bool shared = can_share_pixmaps() && share_frame_memory(s);
+  desktop_catch_errors();
+  if (shared)
+    make_shared_pixmap(s);
+  else
+    make_plain_pixmap(s);
   XRenderPictFormat *pict_format = XRenderFindVisualFormat(dpy, DefaultVisual(dpy, s));
   frame_picture = XRenderCreatePicture(dpy, frame_pixmap, pict_format, 0, nullptr);
   // Each screen pixel takes the frame pixel it falls in: whole blocks.
   XRenderSetPictureFilter(dpy, frame_picture, FilterNearest, nullptr, 0);
+  if (desktop_caught_error() == 0) return true;
+  release_frame_pixmap();
+  return false;
 }
 
 // Checked and made once, kept for every display after.
 bool enlarge_prepare() {
   if (frame_pixmap != None) return true;
+  if (refused) return false;
+  // The drawing window's id comes from the library's insides; without them
+  // there is nothing to draw into.
   Display *d = desktop_connection();
-  if (!d) return false;
+  if (!d || !inside_trusted()) return false;
   int event_base = 0, error_base = 0;
   if (!XRenderQueryExtension(d, &event_base, &error_base) || !server_format(d, format) ||
       !XRenderFindVisualFormat(d, DefaultVisual(d, DefaultScreen(d))))
     return false;
   dpy = d;
-  make_frame_pixmap();
-  return true;
+  refused = !make_frame_pixmap();
+  return !refused;
 }
 
 // Draws the part of the enlarged frame that falls in an area of the window,
@@ -210,19 +279,18 @@ static void draw_enlarged(Display *d, monitor_area area) {
 // managed or full-screen window, so their places are the same) or of the
 // library's own screen that changed.
 static void redraw_enlarged(int x, int y, int w, int h) {
-  draw_enlarged(_xwin.display, {x, y, w, h});
-  XFlush(_xwin.display);
+  Display *library = inside_display();
+  draw_enlarged(library, {x, y, w, h});
+  XFlush(library);
 }
 
 void stop_enlarging() {
   if (!enlarge_scale) return;
-  XLOCK();
-  _xwin_window_redrawer = library_redrawer;
+  inside_redraw_with(nullptr);
   enlarge_scale = 0;
-  XUNLOCK();
 }
 
-void start_enlarging(int k, monitor_area at) {
+bool start_enlarging(int k, monitor_area at) {
   stop_enlarging();
   assert(k >= 1 && at.w == FRAME_W * k && at.h == FRAME_H * k);
   assert(frame_pixmap != None && "enlarge_prepare() before start_enlarging()");
@@ -230,23 +298,27 @@ void start_enlarging(int k, monitor_area at) {
   XTransform t = {{{XDoubleToFixed(inverse), 0, 0},
                    {0, XDoubleToFixed(inverse), 0},
                    {0, 0, XDoubleToFixed(1)}}};
+  desktop_catch_errors();
   XRenderSetPictureTransform(dpy, frame_picture, &t);
-  if (window_of_picture != _xwin.window) {
+  const Window drawing = inside_drawing_window();
+  if (window_of_picture != drawing) {
     if (window_picture != None) XRenderFreePicture(dpy, window_picture);
     window_picture = XRenderCreatePicture(
-        dpy, _xwin.window, XRenderFindVisualFormat(dpy, DefaultVisual(dpy, DefaultScreen(dpy))), 0,
+        dpy, drawing, XRenderFindVisualFormat(dpy, DefaultVisual(dpy, DefaultScreen(dpy))), 0,
         nullptr);
-    window_of_picture = _xwin.window;
+    window_of_picture = drawing;
   }
-  // Everything above is on the server before the library's connection
-  // draws with it.
-  XSync(dpy, False);
-  XLOCK();
-  library_redrawer = _xwin_window_redrawer;
-  _xwin_window_redrawer = redraw_enlarged;
+  // The round trip also has everything above on the server before the
+  // library's connection draws with it.
+  if (desktop_caught_error() != 0) {
+    window_picture = None;
+    window_of_picture = None;
+    return false;
+  }
   shown_at = at;
   enlarge_scale = k;
-  XUNLOCK();
+  inside_redraw_with(redraw_enlarged);
+  return true;
 }
 
 void enlarge_frame(BITMAP *page) {

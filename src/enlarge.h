@@ -22,15 +22,18 @@ extern int enlarge_scale;
 int enlarge_depth();
 
 // Whether the X server can enlarge the frames (RENDER, and a true-colour
-// visual of 16 or 32 bits a pixel); where it can, the first call also makes
-// the frame's pixmap there.  Called before the display is set, while the
-// server has nothing else to do: afterwards it is busy with the new window.
+// visual of 16 or 32 bits a pixel, and the game knows the library's drawing
+// window); where it can, the first call also makes the frame's pixmap there.
+// False for good once the server refused the pixmap or its picture.  Called
+// before the display is set, while the server has nothing else to do:
+// afterwards it is busy with the new window.
 bool enlarge_prepare();
 
 // From now on shows the frames k times enlarged at `at` (k times the frame's
 // size) in the game library's drawing window, which must be at least that
-// large.  Also when the window is uncovered.
-void start_enlarging(int k, monitor_area at);
+// large.  Also when the window is uncovered.  False, and nothing shown, when
+// the server refuses to draw into the window.
+bool start_enlarging(int k, monitor_area at);
 // Back to frames shown on a screen of their own size by the library.
 void stop_enlarging();
 // Hands a finished 8-bit page to the X server, once it has drawn the last.

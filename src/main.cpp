@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "ctimer.h"
@@ -17,6 +16,7 @@
 #include "draw.h"
 #include "enlarge.h"
 #include "game.h"
+#include "inside.h"
 #include "monitor.h"
 #include "pad.h"
 #include "sound.h"
@@ -77,6 +77,11 @@ static bool full_screen, wm_full_screen;
 // Set while the game changes its display itself: the keyboard focus goes
 // away and comes back then, and that is no switch to another program.
 static std::atomic<int> changing_display;
+
+// Where the player last had the game's window (w 0: nowhere yet), and the
+// monitor the full screen that followed went on: leaving that full screen
+// puts the window back there.
+static monitor_area had_window, had_window_on;
 
 static void release_pages() {
   if (draw_method != NOT_ESTABLISHED) destroy_bitmap(pages[0]);
@@ -147,15 +152,29 @@ static bool enlarged(const display_plan &p, bool wm_full) {
   return p.scale > 1 || wm_full || !(p.monitor == p.window);
 }
 
+// Where a window of w by h goes on a plan's monitor: back where the player
+// had it, when leaving the full screen on that monitor; else in its middle.
+// Always on the monitor, with the window manager's frame where there is
+// room for it.
+static monitor_placement place_window(const display_plan &p, int w, int h) {
+  const monitor_area wanted = had_window_on == p.monitor ? had_window : monitor_area{};
+  return monitor_place(p.monitor, w, h, desktop_frame(), wanted);
+}
+
 // The enlarged display of a plan; false when the mode is refused or the X
 // server cannot enlarge.  A window is set up at the frame's size and grown
 // after: the library then makes (and clears, and hands over) a screen image
 // of the frame's size only, as at 1x; the X server fills the larger window.
 // The library's own full screen covers the desktop at once (asked for a
 // smaller screen, it could switch the monitor to another resolution).
-static bool try_enlarged_display(const display_plan &p, bool wm_full) {
+static bool try_enlarged_display(display_plan p, bool wm_full) {
   if (!enlarge_prepare()) return false;
   const bool windowed = p.kind == display_kind::WINDOW || wm_full;
+  if (p.kind == display_kind::WINDOW) {
+    const monitor_placement at = place_window(p, p.window.w, p.window.h);
+    p.window = at.window;
+    desktop_decorate(at.framed);
+  }
   if (windowed) desktop_preplace_window(p.window.x, p.window.y);
   set_color_depth(enlarge_depth());
   const int result =
@@ -164,14 +183,15 @@ static bool try_enlarged_display(const display_plan &p, bool wm_full) {
   set_color_depth(8);  // every bitmap the game paints stays 8-bit
   if (result != 0) return false;
   if (windowed) desktop_set_window(p.window);
+  if (!start_enlarging(p.scale, p.picture)) return false;
   if (p.kind == display_kind::FULL_SCREEN && wm_full) desktop_ask_full_screen(true);
   double_buffer();
-  start_enlarging(p.scale, p.picture);
   return true;
 }
 
-// A display of the frame's own size; false when no mode could be set.
-static bool try_frame_sized_display(int card) {
+// A mode of the frame's own size, and its pages; false when no mode could be
+// set.
+static bool set_frame_sized_mode(int card) {
   if (set_gfx_mode(card, FRAME_W, FRAME_H, FRAME_W, 2 * FRAME_H) == 0 &&
       take_two_pages(screen_half, FLIP_SCREEN_HALVES))
     return true;
@@ -181,26 +201,17 @@ static bool try_frame_sized_display(int card) {
   return true;
 }
 
-// The library's pixel layout of each true-colour depth.  A true-colour mode
-// sets it to the window system's; the 8-bit display under X converts its
-// palette with it and expects it as it was before any true-colour mode (red
-// and blue come out swapped otherwise).  Kept at the first set-up and put
-// back before every 8-bit mode.
-static int *const color_shifts[] = {
-    &_rgb_r_shift_15, &_rgb_g_shift_15, &_rgb_b_shift_15, &_rgb_r_shift_16, &_rgb_g_shift_16,
-    &_rgb_b_shift_16, &_rgb_r_shift_24, &_rgb_g_shift_24, &_rgb_b_shift_24, &_rgb_r_shift_32,
-    &_rgb_g_shift_32, &_rgb_b_shift_32};
-static int first_color_shifts[std::size(color_shifts)];
-static bool color_shifts_kept;
+static void draw_nothing(int, int, int, int) {}
 
-static void keep_first_color_shifts() {
-  if (color_shifts_kept) return;
-  for (size_t i = 0; i < std::size(color_shifts); i++) first_color_shifts[i] = *color_shifts[i];
-  color_shifts_kept = true;
-}
-
-static void restore_first_color_shifts() {
-  for (size_t i = 0; i < std::size(color_shifts); i++) *color_shifts[i] = first_color_shifts[i];
+// A display of the frame's own size; false when no mode could be set.  The
+// window shows its own black until the mode is set: on the way the library
+// shows its cleared 8-bit screen before it has its colours (for some
+// milliseconds one flat colour, a different one each time).
+static bool try_frame_sized_display(int card) {
+  inside_redraw_with(draw_nothing);
+  const bool set = set_frame_sized_mode(card);
+  inside_redraw_with(nullptr);
+  return set;
 }
 
 // Sets up a display of the given kind; false when no mode could be set (the
@@ -208,12 +219,20 @@ static void restore_first_color_shifts() {
 // for the last resort is fatal.
 static bool try_setup_graphics(int card) {
   const bool wm_full = desktop_wm_full_screen();
+  const bool leaving_window = draw_method != NOT_ESTABLISHED && !full_screen;
+  const monitor_area window_now = leaving_window ? desktop_window_area() : monitor_area{};
   const display_plan p = plan_for(card, wm_full);
+  if (leaving_window) {
+    had_window = window_now;
+    had_window_on = p.monitor;
+  }
   // Out of full screen before the window goes, so that it comes back as an
   // ordinary window.
   if (wm_full_screen) desktop_ask_full_screen(false);
   release_pages();
-  keep_first_color_shifts();
+  // The 8-bit display wants the colour layout as it was before any
+  // true-colour mode.
+  inside_keep_color_shifts();
   shown = p;
   full_screen = wm_full_screen = false;
 
@@ -221,12 +240,13 @@ static bool try_setup_graphics(int card) {
     full_screen = p.kind == display_kind::FULL_SCREEN;
     wm_full_screen = full_screen && wm_full;
   } else {
-    restore_first_color_shifts();
-    const monitor_area at = monitor_window(p.monitor, 1);
-    desktop_preplace_window(at.x, at.y);
+    inside_restore_color_shifts();
+    const monitor_placement at = place_window(p, FRAME_W, FRAME_H);
+    desktop_decorate(at.framed);
+    desktop_preplace_window(at.window.x, at.window.y);
     if (!try_frame_sized_display(card)) return false;
     full_screen = !gfx_driver->windowed;
-    if (!full_screen) desktop_place_window(at.x, at.y);
+    if (!full_screen) desktop_place_window(at.window.x, at.window.y);
   }
   desktop_name_windows();
   return true;
@@ -278,6 +298,9 @@ void toggle_fullscreen() {
 static void counting_pass() {
   update_counter(timer);
   int n = read_counter(timer);
+  // Destroyed by another program, the window ends the game as its close
+  // button does.
+  if (n > 0 && desktop_window_gone()) close_requested = 1;
   while (n > 0) {
     for (int i = 0; i < n; i++) {
       pad_poll();
@@ -294,7 +317,7 @@ static bool quit_requested() { return gameover || close_requested; }
 static bool paused_loop() {
   sound_stop();
   for (;;) {
-    if (close_requested) return false;
+    if (close_requested || desktop_window_gone()) return false;
     pad_poll();
     if (!keypressed()) {
       rest(5);  // nothing to do until a key comes; leave the processor to others
@@ -359,6 +382,9 @@ int game_main() {
   catch_quit_signals();
   set_window_title(DESKTOP_NAME);
   set_close_button_callback(on_close_button);
+  // Whether the library's insides are what the game was built to read, on
+  // the window the title just went on.
+  inside_check(desktop_connection(), DESKTOP_NAME);
   desktop_name_windows();  // before the window manager first sees the window
   setup_graphics(GFX_AUTODETECT);
   if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
@@ -377,6 +403,8 @@ int game_main() {
   sound_init();
   set_delay(timer, LOGIC_RATE);
   main_loop();
+  // The library draws its own window again as it shuts down.
+  stop_enlarging();
   return 0;
 }
 

@@ -42,14 +42,35 @@ int monitor_scale(int w, int h, bool windowed);
 
 // The monitor a display goes on.  At start the primary monitor, or without
 // one the monitor under the pointer (near: a point at the pointer); later
-// the monitor the game's window is on (near: the window), the one it covers
-// most.  With no monitor the X server's whole screen (the desktop) is the one
-// monitor.
+// the monitor the game's window is on (near: the window).  Where monitors
+// overlap (one that covers the others, say), the smallest that holds the
+// centre of near; where none holds it, the one near covers most.  With no
+// monitor the X server's whole screen (the desktop) is the one monitor.
 monitor_area monitor_pick(const std::vector<monitor_rec> &monitors, monitor_area desktop,
                           monitor_area near, bool starting);
 
 // A window of k times the frame's size on a monitor: centred on it.
 monitor_area monitor_window(monitor_area monitor, int k);
+
+// How far the window manager's frame reaches past each side of a window.
+struct monitor_frame {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const monitor_frame &) const = default;
+};
+
+// Where a window of w by h goes on a monitor, and whether it keeps the
+// window manager's frame.
+struct monitor_placement {
+  monitor_area window;
+  bool framed = true;
+};
+
+// A window at the corner of `wanted` (where the player had it; w 0: nowhere,
+// then centred), moved the least so that it lies on the monitor with its
+// frame.  Where the frame leaves no room, the window alone lies on it,
+// without the frame; where even that cannot be, its top-left corner does.
+monitor_placement monitor_place(monitor_area monitor, int w, int h, monitor_frame frame,
+                                monitor_area wanted);
 
 // The display of a kind on a monitor.  AUTO, at start: a window where it is
 // enlarged at least twice, else full screen.  wm_full_screen: the window

@@ -3,8 +3,9 @@
 
 #include <allegro.h>
 
+#include "inside.h"
+
 Rgb palette_rgb(int index) {
   const RGB &c = default_palette[index & 255];
-  return {(std::uint8_t)_rgb_scale_6[c.r], (std::uint8_t)_rgb_scale_6[c.g],
-          (std::uint8_t)_rgb_scale_6[c.b]};
+  return {inside_widen_6(c.r), inside_widen_6(c.g), inside_widen_6(c.b)};
 }

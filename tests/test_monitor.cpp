@@ -90,6 +90,10 @@ const monitor_area STACKED_DESKTOP{0, 0, 1920, 2160};
 const Monitors MIXED = {{{0, 0, 1280, 1024}}, {{1280, 0, 1920, 1080}}};
 const monitor_area MIXED_DESKTOP{0, 0, 3200, 1080};
 const Monitors NONE = {};
+// Side by side, and the X server's own monitor of the whole screen still
+// listed (first, as Xvfb lists it last) over both.
+const Monitors OVERLAPPING = {
+    {{0, 0, 3840, 1080}}, {{0, 0, 1920, 1080}}, {{1920, 0, 1920, 1080}}};
 
 constexpr auto AUTO = display_kind::AUTO;
 constexpr auto WINDOW = display_kind::WINDOW;
@@ -177,6 +181,20 @@ const PlanCase PLANS[] = {
     {"a window off every monitor: the first listed", SIDE_BY_SIDE, SIDE_DESKTOP,
      {-3000, -3000, 1024, 768}, false, WINDOW, true,
      WINDOW, 2, {0, 0, 1920, 1080}, {448, 156, 1024, 768}, {0, 0, 1024, 768}},
+    // Monitors that overlap: the smallest that holds the window's centre,
+    // never the one over both.
+    {"overlapping, window on the right: full screen on the right one", OVERLAPPING,
+     SIDE_DESKTOP, {2368, 156, 1024, 768}, false, FULL, true,
+     FULL, 2, {1920, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {448, 156, 1024, 768}},
+    {"overlapping, window mostly on the left: the left one, though the big one holds more",
+     OVERLAPPING, SIDE_DESKTOP, {1000, 0, 1024, 768}, false, FULL, false,
+     FULL, 2, {0, 0, 1920, 1080}, {0, 0, 3840, 1080}, {448, 156, 1024, 768}},
+    {"overlapping, pointer on the right at start: a window there", OVERLAPPING, SIDE_DESKTOP,
+     pointer_at(3000, 500), true, AUTO, true,
+     WINDOW, 2, {1920, 0, 1920, 1080}, {2368, 156, 1024, 768}, {0, 0, 1024, 768}},
+    {"overlapping, a window across the middle evenly: the first listed of the two halves",
+     OVERLAPPING, SIDE_DESKTOP, {1408, 156, 1024, 768}, false, WINDOW, true,
+     WINDOW, 2, {0, 0, 1920, 1080}, {448, 156, 1024, 768}, {0, 0, 1024, 768}},
 };
 
 TEST(MonitorChoose, MonitorModeAndPictureForEachLayout) {
@@ -189,6 +207,55 @@ TEST(MonitorChoose, MonitorModeAndPictureForEachLayout) {
     EXPECT_EQ(p.monitor, c.monitor);
     EXPECT_EQ(p.window, c.window);
     EXPECT_EQ(p.picture, c.picture);
+  }
+}
+
+std::ostream &operator<<(std::ostream &o, const monitor_placement &p) {
+  return o << p.window << (p.framed ? " framed" : " unframed");
+}
+
+// Where a window goes: where the player had it, moved the least to lie on its
+// monitor with the window manager's frame; centred where the player had it
+// nowhere; without the frame where only the window fits.
+TEST(MonitorPlace, OnTheMonitorWithItsFrameWherePossible) {
+  struct PlaceCase {
+    const char *what;
+    monitor_area monitor;
+    int w, h;
+    monitor_frame frame;
+    monitor_area wanted;
+    monitor_placement expected;
+  };
+  const monitor_area HD{0, 0, 1920, 1080}, RIGHT{1920, 0, 1920, 1080}, SMALL{0, 0, 512, 384};
+  const monitor_frame OPENBOX{1, 1, 21, 1};  // left, right, top, bottom
+  const PlaceCase cases[] = {
+      {"nowhere yet: centred", HD, 1024, 768, OPENBOX, {}, {{448, 156, 1024, 768}, true}},
+      {"nowhere yet, no window manager: centred", HD, 1024, 768, {}, {},
+       {{448, 156, 1024, 768}, true}},
+      {"where the player had it", HD, 1024, 768, OPENBOX, {100, 120, 1024, 768},
+       {{100, 120, 1024, 768}, true}},
+      {"past the right edge: in, frame and all", HD, 1024, 768, OPENBOX, {1500, 120, 1024, 768},
+       {{1920 - 1 - 1024, 120, 1024, 768}, true}},
+      {"its title bar above the top: down below the top", HD, 1024, 768, OPENBOX,
+       {100, 5, 1024, 768}, {{100, 21, 1024, 768}, true}},
+      {"past the bottom left corner", HD, 1024, 768, OPENBOX, {-50, 900, 1024, 768},
+       {{1, 1080 - 1 - 768, 1024, 768}, true}},
+      {"on the right monitor, from the left one's place: onto the right one", RIGHT, 1024, 768,
+       OPENBOX, {100, 120, 1024, 768}, {{1921, 120, 1024, 768}, true}},
+      {"exactly the monitor's size, no window manager: at its corner", SMALL, 512, 384, {}, {},
+       {{0, 0, 512, 384}, true}},
+      {"exactly the monitor's size with a frame: at its corner, unframed", SMALL, 512, 384,
+       OPENBOX, {}, {{0, 0, 512, 384}, false}},
+      {"back to where it was on a monitor of its size: unframed, not at +1+21", SMALL, 512, 384,
+       OPENBOX, {1, 21, 512, 384}, {{0, 0, 512, 384}, false}},
+      {"larger than the monitor: the top-left corner on it", {0, 0, 400, 300}, 512, 384, OPENBOX,
+       {50, 50, 512, 384}, {{0, 0, 512, 384}, false}},
+  };
+  for (const PlaceCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    const monitor_placement p = monitor_place(c.monitor, c.w, c.h, c.frame, c.wanted);
+    EXPECT_EQ(p.window, c.expected.window);
+    EXPECT_EQ(p.framed, c.expected.framed);
   }
 }
 

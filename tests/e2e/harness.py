@@ -259,6 +259,20 @@ def parse_ppm(data):
     return Picture(width, height, data[pos:pos + width * height * 3])
 
 
+def preload(binary, *libraries):
+    """LD_PRELOAD for the game with these libraries loaded into it.  A game
+    built with AddressSanitizer wants the sanitizer's runtime first among the
+    preloaded libraries, so it goes first, as the binary itself names it."""
+    libraries = list(libraries)
+    out = subprocess.run(["ldd", binary], capture_output=True, text=True,
+                         timeout=COMMAND_TIMEOUT).stdout
+    for line in out.splitlines():
+        name, _, rest = line.strip().partition(" => ")
+        if name.startswith("libasan.so"):
+            libraries.insert(0, rest.split(" (")[0])
+    return " ".join(libraries)
+
+
 # --- The X server -------------------------------------------------------------
 
 def unused_display():
@@ -272,11 +286,23 @@ def unused_display():
 class VirtualScreen:
     """An Xvfb server on a free display number, chosen by the server itself.
     It does not reset when its last client goes (-noreset), so that monitors
-    laid out on it stay."""
+    laid out on it stay.
 
-    def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24, tcp=False):
+    user: the server runs as that user (and lets anyone connect), as a
+    server started as a service or for another user does.  without: names of
+    extensions it goes without ("RENDER", "MIT-SHM").  black_root: the root
+    window is black rather than Xvfb's grey weave."""
+
+    def __init__(self, width=SCREEN_W, height=SCREEN_H, depth=24, tcp=False, user=None,
+                 without=(), black_root=False):
         self.geometry = "%dx%dx%d" % (width, height, depth)
         self.tcp = tcp
+        self.user = user
+        self.options = [a for name in without for a in ("-extension", name)]
+        if black_root:
+            self.options.append("-br")
+        if user:
+            self.options.append("-ac")  # the other user holds no cookie of ours
         self.process = None
         self.display = None
 
@@ -285,9 +311,11 @@ class VirtualScreen:
             raise RuntimeError("Xvfb is not installed (Debian package xvfb)")
         read_end, write_end = os.pipe()
         try:
+            as_user = ["runuser", "-u", self.user, "--"] if self.user else []
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.geometry,
-                 "-listen" if self.tcp else "-nolisten", "tcp", "-noreset"],
+                as_user + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.geometry,
+                           "-listen" if self.tcp else "-nolisten", "tcp", "-noreset"]
+                + self.options,
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             os.close(write_end)
@@ -318,18 +346,20 @@ class VirtualScreen:
             _end_process_group(self.process)
             self.process = None
 
-    def set_monitors(self, monitors, primary=None):
+    def set_monitors(self, monitors, primary=None, keep_screen_monitor=False):
         """Divides the screen into monitors [(x, y, w, h)], as RandR lists
         them (and Xinerama with it): the first takes the screen's output.
-        primary: the index of the one RandR names primary, if any."""
+        primary: the index of the one RandR names primary, if any.
+        keep_screen_monitor: none takes the output, and the server's own
+        monitor of the whole screen stays listed beside them, over them all."""
         env = dict(os.environ, DISPLAY=self.display)
         for i, (x, y, w, h) in enumerate(monitors):
             # Any size in millimetres will do; about 96 dots an inch.
             geometry = "%d/%dx%d/%d+%d+%d" % (w, w * 254 // 960, h, h * 254 // 960, x, y)
             name = ("*" if i == primary else "") + "monitor%d" % i
-            r = subprocess.run(["xrandr", "--setmonitor", name, geometry,
-                                "screen" if i == 0 else "none"], env=env, capture_output=True,
-                               text=True, timeout=COMMAND_TIMEOUT)
+            output = "screen" if i == 0 and not keep_screen_monitor else "none"
+            r = subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=env,
+                               capture_output=True, text=True, timeout=COMMAND_TIMEOUT)
             if r.returncode != 0:
                 raise RuntimeError("xrandr --setmonitor failed: " + r.stderr)
 
@@ -415,6 +445,11 @@ class _SetWindowAttributes(ctypes.Structure):
                 ("cursor", ctypes.c_ulong)]
 
 
+class _XColor(ctypes.Structure):
+    _fields_ = [("pixel", ctypes.c_ulong), ("red", ctypes.c_ushort), ("green", ctypes.c_ushort),
+                ("blue", ctypes.c_ushort), ("flags", ctypes.c_char), ("pad", ctypes.c_char)]
+
+
 class _XImage(ctypes.Structure):
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
                 ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
@@ -427,6 +462,7 @@ class _XImage(ctypes.Structure):
 
 
 _CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 _CW_OVERRIDE_REDIRECT = 1 << 9
 _BUTTON_PRESS_MASK = 1 << 2
 _GRAB_MODE_ASYNC = 1
@@ -437,6 +473,17 @@ _ALL_PLANES = 0xFFFFFFFFFFFFFFFF
 _IS_VIEWABLE = 2
 _REVERT_TO_NONE = 0
 _CURRENT_TIME = 0
+
+
+@functools.lru_cache(maxsize=None)
+def _sixteen_bit_colors(masks):
+    """Each 16-bit pixel value's 8-bit red, green and blue, as 3 bytes."""
+    channels = []
+    for mask in masks:
+        shift = (mask & -mask).bit_length() - 1
+        top = mask >> shift
+        channels.append([((v & mask) >> shift) * 255 // top for v in range(65536)])
+    return [bytes(c) for c in zip(*channels)]
 
 
 @functools.lru_cache(maxsize=None)
@@ -481,6 +528,12 @@ def _xlib():
                                        ctypes.POINTER(ulong), ctypes.POINTER(ulong),
                                        ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]),
         "XGetAtomName": (ctypes.c_void_p, [vp, ulong]),
+        "XSelectInput": (c_int, [vp, ulong, ctypes.c_long]),
+        "XPending": (c_int, [vp]),
+        "XNextEvent": (c_int, [vp, ctypes.POINTER(_XEvent)]),
+        "XMoveWindow": (c_int, [vp, ulong, c_int, c_int]),
+        "XListInstalledColormaps": (ctypes.POINTER(ulong), [vp, ulong, ctypes.POINTER(c_int)]),
+        "XQueryColors": (c_int, [vp, ulong, ctypes.POINTER(_XColor), c_int]),
     }
     for name, (restype, argtypes) in signatures.items():
         fn = getattr(lib, name)
@@ -514,16 +567,53 @@ class XConnection:
     def __exit__(self, *exc):
         self.close()
 
-    def send_delete_window(self, window):
-        """What a window manager does when the close button is clicked."""
+    def send_protocol(self, window, protocol, *data):
+        """A WM_PROTOCOLS message to the program that made the window, as a
+        window manager sends it."""
         ev = _XEvent()
         ev.xclient.type = _CLIENT_MESSAGE
         ev.xclient.window = window
-        ev.xclient.message_type = self.x.XInternAtom(self.d, b"WM_PROTOCOLS", 0)
+        ev.xclient.message_type = self.atom("WM_PROTOCOLS")
         ev.xclient.format = 32
-        ev.xclient.l[0] = self.x.XInternAtom(self.d, b"WM_DELETE_WINDOW", 0)
-        ev.xclient.l[1] = _CURRENT_TIME
+        for i, value in enumerate((self.atom(protocol),) + data):
+            ev.xclient.l[i] = value
         self.x.XSendEvent(self.d, window, 0, 0, ctypes.byref(ev))
+        self.x.XSync(self.d, 0)
+
+    def send_delete_window(self, window):
+        """What a window manager does when the close button is clicked."""
+        self.send_protocol(window, "WM_DELETE_WINDOW", _CURRENT_TIME)
+
+    def send_ping(self, window, stamp):
+        """What a window manager sends to learn whether a program still
+        answers (_NET_WM_PING)."""
+        self.send_protocol(window, "_NET_WM_PING", stamp, window)
+
+    def watch_root_messages(self):
+        """From now on this connection hears the client messages sent to the
+        root window, as a window manager does (a ping's answer among them)."""
+        self.x.XSelectInput(self.d, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XSync(self.d, 0)
+
+    def client_messages(self):
+        """[(message type name, [five data items])] of the client messages
+        that arrived since the last call."""
+        found = []
+        ev = _XEvent()
+        while self.x.XPending(self.d):
+            self.x.XNextEvent(self.d, ctypes.byref(ev))
+            if ev.xclient.type == _CLIENT_MESSAGE:
+                found.append((self.atom_name(ev.xclient.message_type),
+                              [v & 0xFFFFFFFF for v in ev.xclient.l]))
+        return found
+
+    def atom(self, name):
+        return self.x.XInternAtom(self.d, name.encode(), 0)
+
+    def move(self, window, x, y):
+        """Moves a window, as the player dragging it (a window manager's
+        frame goes with it)."""
+        self.x.XMoveWindow(self.d, window, x, y)
         self.x.XSync(self.d, 0)
 
     def selection_owner(self, name):
@@ -635,25 +725,54 @@ class XConnection:
         self.x.XSync(self.d, 0)
 
     def grab(self, x, y, w, h):
-        """A Picture of part of the root, or None when the server's pixel
-        format is not the usual 32 bits (blue in the low byte) of a 24-bit
-        screen."""
+        """A Picture of part of the root in the colours on the screen, from
+        32 bits a pixel (blue in the low byte, as 24-bit screens have), 16
+        bits a pixel (true colour, whatever its masks), or 8 bits a pixel
+        through the colormap installed (which the screen shows, whatever the
+        root's is); None for other pixel formats."""
         image = self.x.XGetImage(self.d, self.root, x, y, w, h, _ALL_PLANES, _Z_PIXMAP)
         if not image:
             raise RuntimeError("XGetImage failed")
         try:
             im = image.contents
-            if (im.bits_per_pixel, im.byte_order, im.red_mask, im.green_mask,
-                    im.blue_mask) != (32, _LSB_FIRST, 0xFF0000, 0xFF00, 0xFF):
+            bpp, masks = im.bits_per_pixel, (im.red_mask, im.green_mask, im.blue_mask)
+            if im.byte_order != _LSB_FIRST or bpp not in (8, 16, 32) or (
+                    bpp == 32 and masks != (0xFF0000, 0xFF00, 0xFF)):
                 return None
             raw = ctypes.string_at(im.data, im.bytes_per_line * h)
         finally:
             self.x.XDestroyImage(image)
-        rows = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + 4 * w]
+        size = bpp // 8
+        rows = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + size * w]
                         for r in range(h))
         rgb = bytearray(3 * w * h)
-        rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+        if bpp == 32:
+            rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+        elif bpp == 16:
+            table = _sixteen_bit_colors(masks)
+            rgb = b"".join(table[p] for p in array.array("H", rows))
+        else:
+            for c, table in enumerate(self._installed_colors()):
+                rgb[c::3] = rows.translate(table)
         return Picture(w, h, rgb)
+
+    def _installed_colors(self):
+        """Three tables (red, green, blue) from pixel value to 8-bit channel,
+        through the colormap the screen shows."""
+        n = ctypes.c_int()
+        maps = self.x.XListInstalledColormaps(self.d, self.root, ctypes.byref(n))
+        if not maps or n.value < 1:
+            raise RuntimeError("no colormap installed")
+        try:
+            colormap = maps[0]
+        finally:
+            self.x.XFree(ctypes.cast(maps, ctypes.c_void_p))
+        colors = (_XColor * 256)()
+        for i in range(256):
+            colors[i].pixel = i
+        self.x.XQueryColors(self.d, colormap, colors, 256)
+        return [bytes(getattr(colors[i], name) >> 8 for i in range(256))
+                for name in ("red", "green", "blue")]
 
     def viewable_windows(self):
         """[(window, x, y, width, height)] of every viewable window, with its
@@ -719,12 +838,15 @@ class Game:
     over_tcp=True: the game reaches the X server through TCP on this machine,
     as over a network, where the server's shared memory is out of reach (the
     harness and its tools still use the local socket).
+    server: more options of the VirtualScreen (depth, user, without,
+    black_root); keep_screen_monitor: see VirtualScreen.set_monitors.
     """
 
     def __init__(self, screen=True, capture_sound=False, copy_data=True, env=None,
                  binary=None, source_dir=None, pointer_taken=False,
                  screen_size=(SCREEN_W, SCREEN_H), window_manager=False, monitors=(),
-                 primary_monitor=None, pointer=None, over_tcp=False):
+                 primary_monitor=None, pointer=None, over_tcp=False, server=None,
+                 keep_screen_monitor=False):
         self.binary = binary or os.environ.get("ZORV_BINARY")
         self.source_dir = source_dir or os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
         if not self.binary:
@@ -739,6 +861,8 @@ class Game:
         self.primary_monitor = primary_monitor
         self.pointer = pointer
         self.over_tcp = over_tcp
+        self.server = dict(server or {})
+        self.keep_screen_monitor = keep_screen_monitor
         self._window_manager = None
         self._pointer_holder = None
         self.extra_env = dict(env or {})
@@ -779,10 +903,11 @@ class Game:
             # Libraries the game links leave memory behind at exit; that is no finding.
             env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
             if self.want_screen:
-                self.screen = VirtualScreen(*self.screen_size, tcp=self.over_tcp)
+                self.screen = VirtualScreen(*self.screen_size, tcp=self.over_tcp, **self.server)
                 env["DISPLAY"] = self.screen.start()
                 if self.monitors:
-                    self.screen.set_monitors(self.monitors, self.primary_monitor)
+                    self.screen.set_monitors(self.monitors, self.primary_monitor,
+                                             self.keep_screen_monitor)
                 if self.window_manager:
                     self._window_manager = start_window_manager(env["DISPLAY"], env)
                 if self.pointer_taken:
@@ -986,6 +1111,18 @@ class Game:
             shot = self.screenshot()
             return shot if predicate(shot) else None
         return wait_until(check, timeout, what, interval=0.1)
+
+    def wait_for_shown_frame(self, accept, timeout=WAIT, what="a picture"):
+        """(Place, screenshot) of the game's picture, wherever it is shown,
+        once accept(frame) is true of the frame read back from it."""
+        def shown():
+            found = self.picture_windows()
+            if not found:
+                return None
+            where = found[-1][1]
+            shot, _ = self.picture(where)
+            return (where, shot) if accept(shrink(shot, where.scale)) else None
+        return wait_until(shown, timeout, what, interval=0.2)
 
     def wait_for_picture_elsewhere(self, place, timeout=WAIT):
         """The Place of the game's picture once it is no longer at place (or

@@ -14,9 +14,8 @@ desktop's own size with the picture centred on black.
                enlargement the X server draws that is not a power of two.
 
 And a picture that was covered by another window comes back whole when it is
-uncovered, though the title screen draws no new frame by itself; and the
-picture is the same where the game reaches the X server as over a network,
-without its shared memory.
+uncovered, though the title screen draws no new frame by itself.  (X servers
+of other kinds, over a network among them: test_xservers.py.)
 """
 
 import os
@@ -47,16 +46,8 @@ class DisplayTest(unittest.TestCase):
         screen (kind); full screen: centred (or at place), black all round."""
         wait_until(lambda: game.full_screen() == (kind == "full screen"), harness.WAIT, kind)
 
-        def shown():
-            found = game.picture_windows()
-            if not found:
-                return None
-            where = found[-1][1]
-            shot, _ = game.picture(where)
-            frame = harness.shrink(shot, where.scale)
-            return (where, shot) if frame.rgb == self.reference.rgb else None
-        where, shot = wait_until(shown, harness.WAIT, "the title at %dx, %s" % (scale, kind),
-                                 interval=0.2)
+        where, shot = game.wait_for_shown_frame(lambda f: f.rgb == self.reference.rgb,
+                                                what="the title at %dx, %s" % (scale, kind))
         print("%dx%d: %s, picture at %s" % (game.screen_size + (kind, where)))
         self.assertEqual(where.scale, scale)
         self.assertEqual(harness.uneven_blocks(shot, scale), [])
@@ -111,11 +102,6 @@ class DisplayTest(unittest.TestCase):
 
     def test_1920_by_1440_is_a_window_at_three_times_the_size_and_full_screen_after_alt_enter(self):
         self.check_window_and_full_screen((1920, 1440), 3)
-
-    def test_over_tcp_the_picture_is_the_same(self):
-        game = self.start_game((1920, 1080), over_tcp=True)
-        self.assert_title_at(game, "window", 2)
-        self.quit(game)
 
     def test_a_picture_uncovered_comes_back_whole(self):
         game = self.start_game((1920, 1080))

@@ -9,6 +9,12 @@ that fits it, centred on it, black all round; with openbox the full-screen
 window is that monitor's size and place.  Alt+Enter again: the window back
 where it was.  In full screen nothing but the picture shows anywhere on the
 screen, the other monitor included.
+
+Where monitors overlap (Xvfb's own monitor of the whole screen left in the
+list over two halves), full screen goes on the smallest monitor that holds
+the window's centre: a window moved across the middle, its centre on the
+right half, goes full screen on the right half, not on the whole screen
+(centred on the bezel), and comes back as a window wholly on that half.
 """
 
 import os
@@ -106,6 +112,45 @@ class MonitorsTest(unittest.TestCase):
                                                          time.monotonic() - started))
         game.close_window()
         self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 0, game.stderr_text())
+
+    def test_overlapping_monitors(self):
+        size, halves = (3840, 1080), [(0, 0, 1920, 1080), (1920, 0, 1920, 1080)]
+        right = halves[1]
+        for window_manager in (True, False):
+            with self.subTest(window_manager=window_manager):
+                game = Game(screen_size=size, monitors=halves, keep_screen_monitor=True,
+                            pointer=(2500, 300), window_manager=window_manager)
+                self.addCleanup(game.stop)
+                game.start()
+                what = "overlapping, %s" % ("openbox" if window_manager else "no window manager")
+                self.title_at(game, centred(right, 2), what + ", window")
+                # Across the middle, its centre (x 2032) on the right half:
+                # the whole screen's monitor holds more of it than either half.
+                moved = Place(1520, 156, 2)
+                with game._x() as x:
+                    x.move(game.find_window(), *moved)
+                self.title_at(game, moved, what + ", moved")
+                game.key_with("alt", "Return", hold=0.3)
+                self.title_at(game, centred(right, 2), what + ", full screen")
+                self.assert_black_around(game, centred(right, 2), what)
+                if window_manager:
+                    self.assertEqual(self.window_area(game), right, "the full-screen window")
+                game.key_with("alt", "Return", hold=0.3)  # full screen has the keyboard
+                back = wait_until(lambda: self.wholly_on(self.window_area(game), right),
+                                  harness.WAIT, "the window back on the right half")
+                self.title_at(game, Place(back[0], back[1], 2), what + ", window back")
+                game.close_window()
+                self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 0, game.stderr_text())
+                game.stop()
+
+    @staticmethod
+    def wholly_on(area, monitor):
+        """area when it lies wholly on the monitor, else None."""
+        if area is None:
+            return None
+        x, y, w, h = area
+        mx, my, mw, mh = monitor
+        return area if mx <= x and x + w <= mx + mw and my <= y and y + h <= my + mh else None
 
     def test_side_by_side(self):
         for window_manager in (True, False):

@@ -1,5 +1,5 @@
 // The icons of the game's window.  The X11 driver of the game library shows
-// the XPM that its variable allegro_icon points to; it reads it when it
+// the XPM it is given through the seam to its insides; it reads it when it
 // creates the window, inside allegro_init, so it is set before main runs.
 // The desktop module puts the _NET_WM_ICON pixels on the window, which panels
 // and window switchers read.  Linked into the game only: tests and tools
@@ -7,10 +7,8 @@
 #include <iterator>
 
 #include "desktop.h"
+#include "inside.h"
 #include "zorv-tivorak.xpm"  // made by icongen from the train sprite
-
-// Not in the library's headers, but exported by it as data.
-extern "C" void *allegro_icon;
 
 namespace {
 
@@ -20,7 +18,7 @@ const unsigned long net_icons[] = {
 
 struct WindowIcon {
   WindowIcon() {
-    allegro_icon = const_cast<char **>(zorv_tivorak_xpm);
+    inside_set_icon(zorv_tivorak_xpm);
     desktop_icon = net_icons;
     desktop_icon_size = std::size(net_icons);
   }
