@@ -469,28 +469,45 @@ TEST_F(SoundStartUp, NoDeviceMeansSilenceAndNoFiles) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// With a device, a missing or bad data file stops the game at start-up; the
-// modules are loaded before the effects.
+// With a device, a missing or bad data file stops the game at start-up,
+// naming the file and its own reason; the modules are loaded before the
+// effects.
 TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
+  const std::string module = tiny_module(8, 48);
   struct Case {
     std::set<std::string> left_out;
-    const char *music_1;  // content for data/Music-1.it, or null for a good module
+    std::map<std::string, std::string> replaced;  // file, content; a content of "/" makes a folder
     std::string message;
   } cases[] = {
-      {{"data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
+      {{"data/Stick.wav"}, {}, "Can't load sample data/Stick.wav: No such file or directory"},
       // The wreck's effect comes after the seven, with the same message.
-      {{"data/Swreck.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Swreck\\.wav: "},
-      {{"data/Swreck.wav", "data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
-      {{"data/Sshoot.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
-      {{"data/Stick.wav", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
-      {{"data/Music-2.it", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
-      {{"data/Stick.wav"}, "not a module at all\n", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
-      {{}, "", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
+      {{"data/Swreck.wav"}, {}, "Can't load sample data/Swreck.wav: No such file or directory"},
+      {{"data/Swreck.wav", "data/Stick.wav"}, {}, "Can't load sample data/Stick.wav: No such file or directory"},
+      {{"data/Sshoot.wav"}, {}, "Can't load sample data/Sshoot.wav: No such file or directory"},
+      {{}, {{"data/Sshoot.wav", "RIFF, but no sound in it\n"}}, "Can't load sample data/Sshoot.wav: not a WAV file"},
+      {{}, {{"data/Skill.wav", wav(100).substr(0, 30)}},
+       "Can't load sample data/Skill.wav: a WAV file that the game library cannot read"},
+      {{"data/Stick.wav", "data/Music-0.it"}, {}, "File data/Music-0.it: cannot open: No such file or directory"},
+      {{"data/Music-2.it", "data/Music-0.it"}, {}, "File data/Music-2.it: cannot open: No such file or directory"},
+      {{"data/Stick.wav"}, {{"data/Music-1.it", "not a module at all\n"}},
+       "Cannot load music file data/Music-1.it: not an Impulse Tracker module"},
+      {{}, {{"data/Music-1.it", ""}}, "Cannot load music file data/Music-1.it: the file is empty"},
+      {{}, {{"data/Music-1.it", module.substr(0, 40)}},
+       "Cannot load music file data/Music-1.it: an Impulse Tracker module that the module player cannot read"},
+      {{}, {{"data/Music-0.it", "/"}}, "Cannot load music file data/Music-0.it: Is a directory"},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
     TempDir home, dir;
-    write_data(dir, c.left_out);
-    if (c.music_1) dir.write("data/Music-1.it", c.music_1);
+    std::set<std::string> left_out = c.left_out;
+    for (const auto &[file, content] : c.replaced) left_out.insert(file);
+    write_data(dir, left_out);
+    for (const auto &[file, content] : c.replaced) {
+      if (content == "/")
+        std::filesystem::create_directories(dir.path() + "/" + file);
+      else
+        dir.write(file, content);
+    }
     EXPECT_EXIT(
         {
           remove_at_exit(home);
@@ -503,7 +520,7 @@ TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
           fprintf(stderr, "started with sound: %d\n", soundinited);
           exit(0);
         },
-        ::testing::ExitedWithCode(1), c.message);
+        ::testing::ExitedWithCode(1), literally("Zorv Tivorak: " + c.message + "\n"));
   }
 }
 
@@ -639,6 +656,22 @@ TEST_F(Sound, APieceStartedDuringTimeOverIsHeard) {
     EXPECT_EQ(difference(next_buffers(2), module_start(file(c.module), 2)), "")
         << c.what << ": not " << file(c.module) << " from its start";
   }
+}
+
+// Escape on the very step in which the clock runs out: the title screen
+// comes with its music, and no TIME OVER starts behind it to stop that.
+TEST_F(Sound, EscapeAsTheClockRunsOutLeavesTheTitleMusicPlaying) {
+  press(KEY_SPACE);
+  ASSERT_EQ(playing, 0);
+  next_buffer();
+  timetics = 1;
+  press(KEY_ESC);
+  EXPECT_EQ(titlescreen, 1);
+  EXPECT_EQ(train.timeover, 0);
+  EXPECT_EQ(playing, 2);
+  EXPECT_EQ(soundstopped, 0) << "the title music was stopped";
+  EXPECT_EQ(difference(next_buffers(2), module_start(file(2), 2)), "")
+      << "not the title music from its start";
 }
 
 // A pause freezes the music where it is; its end goes on from there, also
