@@ -161,14 +161,20 @@ const char *const MODULE_FILES[NUM_MODS] = {"data/Music-1.it", "data/Music-2.it"
 
 // The title piece is short (it ends inside its second buffer); the in-game
 // pieces last ten buffers and differ in pitch from each other and from it.
-void write_data(TempDir &dir, const std::set<std::string> &left_out = {}) {
+// Effects that only have to load, not to be heard playing, can be short: the
+// long ones are 2.6 MB, which a start-up test would write and load again
+// in every case.
+enum class effects { LONG, SHORT };
+void write_data(TempDir &dir, const std::set<std::string> &left_out = {},
+                effects length = effects::LONG) {
   auto write = [&](const std::string &name, const std::string &content) {
     if (!left_out.count(name)) dir.write(name, content);
   };
   write("data/Music-0.it", tiny_module(8, 48));
   write("data/Music-1.it", tiny_module(64, 60));
   write("data/Music-2.it", tiny_module(64, 67));
-  for (int i = 0; i < NUM_SAMPLES; i++) write(samplefilenames[i], wav(effect_frames(i)));
+  for (int i = 0; i < NUM_SAMPLES; i++)
+    write(samplefilenames[i], wav(length == effects::LONG ? effect_frames(i) : 100));
 }
 
 // A death test's child ends by exit(), which leaves its temporary
@@ -496,22 +502,26 @@ TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
        "Cannot load music file data/Music-1.it: an Impulse Tracker module that the module player cannot read"},
       {{}, {{"data/Music-0.it", "/"}}, "Cannot load music file data/Music-0.it: Is a directory"},
   };
+  // Each case makes its data in its own child: the child of a thread-safe
+  // death test runs the test again from its start, and would make the data
+  // of every case before its own too.
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
-    TempDir home, dir;
-    std::set<std::string> left_out = c.left_out;
-    for (const auto &[file, content] : c.replaced) left_out.insert(file);
-    write_data(dir, left_out);
-    for (const auto &[file, content] : c.replaced) {
-      if (content == "/")
-        std::filesystem::create_directories(dir.path() + "/" + file);
-      else
-        dir.write(file, content);
-    }
     EXPECT_EXIT(
         {
+          TempDir home;
+          TempDir dir;
           remove_at_exit(home);
           remove_at_exit(dir);
+          std::set<std::string> left_out = c.left_out;
+          for (const auto &r : c.replaced) left_out.insert(r.first);
+          write_data(dir, left_out, effects::SHORT);
+          for (const auto &r : c.replaced) {
+            if (r.second == "/")
+              std::filesystem::create_directories(dir.path() + "/" + r.first);
+            else
+              dir.write(r.first, r.second);
+          }
           install_allegro(SYSTEM_NONE, &errno, atexit);
           lend_unix_sound_support();
           use_discarding_device(home);
