@@ -17,5 +17,7 @@ add_test(NAME audiocheck_refuses_short_level_music
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set_tests_properties(audiocheck_data audiocheck_refuses_short_level_music PROPERTIES TIMEOUT 600)
-set_tests_properties(audiocheck_measures audiocheck_data audiocheck_refuses_short_level_music
-  PROPERTIES LABELS audiocheck)
+# Rendering every piece whole takes minutes: the slow tier.
+set_tests_properties(audiocheck_measures PROPERTIES LABELS "audiocheck;tools")
+set_tests_properties(audiocheck_data audiocheck_refuses_short_level_music
+  PROPERTIES LABELS "audiocheck;slow")

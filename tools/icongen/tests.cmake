@@ -10,4 +10,4 @@ target_compile_definitions(icongen_test PRIVATE
 add_dependencies(icongen_test icons)
 gtest_discover_tests(icongen_test
   DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS tools ENVIRONMENT "${ZORV_TEST_ENV}")
+  PROPERTIES LABELS "icongen;unit" ENVIRONMENT "${ZORV_TEST_ENV}")
