@@ -17,9 +17,10 @@ from test_sound import (BUFFER, FIRST_LEVEL_MUSIC, TITLE_MUSIC, find_piece, musi
                         start_level)
 
 LEVEL_SECONDS = 60
-# The time-out effect sounds at the start of TIME OVER; the title piece is
-# looked for after it has died away, well within the ten-second pause.
-AFTER_TIME_OUT = 4
+# The time-out effect (1.1 s) sounds at the start of TIME OVER; the silence
+# is looked for after it has died away, well within the ten-second pause,
+# which a busy machine's late sound must reach too.
+AFTER_TIME_OUT = 2
 # Silence: far below anything heard (-60 dB of full scale); the mixer of
 # stopped voices writes exact zeros.
 SILENT_RMS = 0.001 * 32768
