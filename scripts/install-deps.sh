@@ -19,6 +19,8 @@ test_pkgs+=(x11-xserver-utils)
 # validators of the desktop entry, the metainfo and the man page, Debian's
 # package and hardening checks, and the REUSE licence check.
 test_pkgs+=(openbox desktop-file-utils appstream groff-base lintian devscripts reuse)
+# Two busy processes beside the tests (scripts/test-under-load.sh).
+test_pkgs+=(stress-ng)
 bench_pkgs=(libbenchmark-dev valgrind xvfb xdotool python3 openbox)
 # The real-binary timings: keys sent through XTest, and the screen watched
 # for changes (DAMAGE) instead of grabbed over and over.

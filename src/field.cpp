@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "crandom.h"
+#include "datafile.h"
 #include "main.h"
 
 int32_t field[FIELD_HEIGHT * FIELD_WIDTH];
@@ -75,7 +78,13 @@ int segment_read(const char *path, int tiles[SEGMENT_TILES]) {
     int code = tile_code(c);
     if (code >= 0) tiles[stored++] = code;
   }
+  // A folder opens, and only the read fails; errno says why to the caller.
+  const int read_error = ferror(f) ? errno : 0;
   fclose(f);
+  if (read_error) {
+    errno = read_error;
+    return -1;
+  }
   return stored;
 }
 
@@ -91,7 +100,15 @@ void field_load() {
   if (log) fputs("Making a new level with the following segments:\n", log);
 
   int count = segment_count();
-  if (count == 0) abort_with_error("No segments found");
+  if (count == 0) {
+    // Why the first one cannot be read: missing, or there but not the
+    // player's to read.
+    char first[64];
+    segment_path(first, sizeof first, 1);
+    const std::string why = datafile_read_error(first);
+    if (why.empty()) abort_with_error("No segments found");  // it came back meanwhile
+    abort_with_error("No segments found: %s: %s", first, why.c_str());
+  }
 
   for (int q = 0; q < 4; q++) {
     int s = rnd(count) + 1;
@@ -101,7 +118,7 @@ void field_load() {
     segment_path(name, sizeof name, s);
     int tiles[SEGMENT_TILES];
     int n = segment_read(name, tiles);
-    if (n < 0) abort_with_error("Can't open file %s", name);
+    if (n < 0) abort_with_error("Can't open file %s: %s", name, strerror(errno));
     if (n < SEGMENT_TILES) abort_with_error("Level segment too small in %s", name);
     field_put_segment(q, tiles);
   }

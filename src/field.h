@@ -48,7 +48,8 @@ void segment_path(char *buf, size_t size, int n);
 int segment_count();
 // Reads the first SEGMENT_TILES tile characters of a segment file as tile
 // codes, skipping every other byte.  Returns how many it found (fewer than
-// SEGMENT_TILES: the file is too small), or -1 when it cannot be opened.
+// SEGMENT_TILES: the file is too small), or -1 with errno set when it cannot
+// be opened or read.
 int segment_read(const char *path, int tiles[SEGMENT_TILES]);
 // Copies a segment's tiles into quarter q (0..3: top left, top right,
 // bottom left, bottom right) of the field.

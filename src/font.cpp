@@ -31,11 +31,11 @@ static BITMAP *scale_glyph(int c) {
   char str[2] = {(char)c, '\0'};
   if (!scratch) {
     scratch = create_bitmap(SMALL, SMALL);
-    if (!scratch) abort_with_error("Can't create scratch bitmap: %s", allegro_error);
+    if (!scratch) abort_with_error("Can't create scratch bitmap: %s", "out of memory");
   }
   clear_bitmap(scratch);
   BITMAP *big = create_bitmap(GLYPH_SIZE, GLYPH_SIZE);
-  if (!big) abort_with_error("Can't create bitmap to scale font: %s", allegro_error);
+  if (!big) abort_with_error("Can't create bitmap to scale font: %s", "out of memory");
   clear_bitmap(big);
   textout_ex(scratch, font, str, 0, 0, 1, -1);
   if (c != 0 && strchr(THICKENED, c)) thicken(scratch);

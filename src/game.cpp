@@ -25,6 +25,11 @@ int gameover;
 
 static int tics;  // phase counter of the logic step, 1..54 during play
 
+// Set by a key command that takes the game off the level it was playing (to
+// the title screen, or the level replayed): the rest of that step would run
+// on a screen that is no longer shown.
+static bool level_left;
+
 int game_tics() { return tics; }
 void game_set_tics(int t) { tics = t; }
 
@@ -166,7 +171,9 @@ int game_run_logic_frame() {
     readkeys();
     return 0;
   }
+  level_left = false;
   readkeys();
+  if (level_left) return 1;
   int changed = 0;
   tics++;
   if (tics % MOVE_PHASE == 0) {
@@ -251,12 +258,15 @@ static void run_command(command cmd) {
       train.turnpref = 1;
       break;
     case CMD_SPACE:
-      if (train.timeover)
+      if (train.timeover) {
         restartlevel();
-      else
+        level_left = true;
+      } else {
         pause_game();
+      }
       break;
     case CMD_TO_TITLE:
+      level_left = true;
       titlescreen = 1;
       reset_colors();
       sound_playtitlemusic();

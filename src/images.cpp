@@ -5,6 +5,7 @@
 
 #include <cassert>
 
+#include "datafile.h"
 #include "main.h"
 
 BITMAP *trains[NUMTRAINIMAGES];
@@ -28,7 +29,9 @@ const char *const bulletfilename = "data/B.bmp";
 
 BITMAP *load_or_die(const char *name) {
   BITMAP *b = load_bitmap(name, nullptr);
-  if (!b) abort_with_error("Cannot load %s: %s", name, allegro_error);
+  // The library gives no reason of its own: what allegro_error holds was
+  // left there by some earlier call.
+  if (!b) abort_with_error("Cannot load %s: %s", name, datafile_reason(name, datafile_kind::BMP).c_str());
   return b;
 }
 

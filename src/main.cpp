@@ -18,6 +18,7 @@
 #include "game.h"
 #include "inside.h"
 #include "monitor.h"
+#include "msgbox.h"
 #include "pad.h"
 #include "sound.h"
 
@@ -53,7 +54,12 @@ void abort_with_error(const char *fmt, ...) {
   fprintf(stderr, "Zorv Tivorak: %s\n", line);
   fflush(stderr);
 
-  allegro_message("%s", msg);
+  // Under X the box is the game's own, titled with its name.  Without a
+  // display the library's prints the text, for a test or a console.
+  if (system_driver && system_driver->id == SYSTEM_XWINDOWS)
+    msgbox_show(msg);
+  else
+    allegro_message("%s", msg);
   exit(1);
 }
 
@@ -117,7 +123,7 @@ static BITMAP *video_page(int) { return create_video_bitmap(FRAME_W, FRAME_H); }
 
 static void double_buffer() {
   pages[0] = create_bitmap(FRAME_W, FRAME_H);
-  if (!pages[0]) abort_with_error("Cannot double buffer: %s", allegro_error);
+  if (!pages[0]) abort_with_error("Cannot double buffer: %s", "out of memory");
   draw_method = DOUBLE_BUFFER;
 }
 
@@ -387,7 +393,10 @@ int game_main() {
   inside_check(desktop_connection(), DESKTOP_NAME);
   desktop_name_windows();  // before the window manager first sees the window
   setup_graphics(GFX_AUTODETECT);
-  if (install_keyboard() != 0) abort_with_error("Cannot install keyboard driver: %s", allegro_error);
+  allegro_error[0] = '\0';  // what an earlier call left there is not this one's reason
+  if (install_keyboard() != 0)
+    abort_with_error("Cannot install keyboard driver: %s",
+                     allegro_error[0] ? allegro_error : "the game library gave no reason");
   pad_init();
   if (set_display_switch_mode(SWITCH_BACKGROUND) == -1) set_display_switch_mode(SWITCH_BACKAMNESIA);
   // What the X server has already said about the new display is taken in

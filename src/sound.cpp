@@ -5,11 +5,14 @@
 #include <libmodplug/modplug.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "datafile.h"
 #include "main.h"
 #include "xm.h"
 
@@ -92,7 +95,7 @@ void sound_play(int index) {
 
 ModPlugFile *loadmod(const char *path) {
   FILE *f = fopen(path, "rb");
-  if (!f) abort_with_error("File %s: cannot open", path);
+  if (!f) abort_with_error("File %s: cannot open: %s", path, strerror(errno));
   char *buf = nullptr;
   int cap = 0, len = 0, c;
   // Byte by byte, but without the stream's lock: once the library's threads
@@ -105,7 +108,9 @@ ModPlugFile *loadmod(const char *path) {
   }
   fclose(f);
   ModPlugFile *m = ModPlug_Load(buf, len);
-  if (!m) abort_with_error("Cannot load music file %s", path);
+  if (!m)
+    abort_with_error("Cannot load music file %s: %s", path,
+                     datafile_reason(path, datafile_kind::IT).c_str());
   free(buf);
   return m;
 }
@@ -116,7 +121,9 @@ static void reopen_stream() {
     stream = nullptr;
   }
   stream = play_audio_stream(STREAM_FRAMES, 16, TRUE, MIX_RATE, 255, 128);
-  if (!stream) abort_with_error("Error creating audio stream: %s", allegro_error);
+  // The library says nothing when it fails here: it found no memory or no
+  // voice for the stream.
+  if (!stream) abort_with_error("Error creating audio stream: %s", "no memory or no voice for it");
 }
 
 static void reseekmod() { ModPlug_Seek(mods[playing], 0); }
@@ -231,7 +238,10 @@ void sound_init() {
   for (int i = 0; i < NUM_MODS; i++) mods[i] = loadmod(modfilenames[i]);
   for (int i = 0; i < NUM_SAMPLES; i++) {
     samples[i] = load_wav(samplefilenames[i]);
-    if (!samples[i]) abort_with_error("Can't load sample %s: %s", samplefilenames[i], allegro_error);
+    // load_wav gives no reason of its own, and leaves allegro_error as it was.
+    if (!samples[i])
+      abort_with_error("Can't load sample %s: %s", samplefilenames[i],
+                       datafile_reason(samplefilenames[i], datafile_kind::WAV).c_str());
   }
   reopen_stream();
   soundinited = 1;

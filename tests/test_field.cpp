@@ -1,5 +1,6 @@
 // Playfield: the wrap rule, the guards of the accessors, and level assembly from segment files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <sstream>
@@ -286,7 +287,17 @@ TEST_F(FieldLoadDeathTest, ASegmentOneTileShortStopsTheGameNamingIt) {
 
 TEST_F(FieldLoadDeathTest, WithoutSegmentOneThereAreNoSegments) {
   dir.write("data/Seg-2", pattern_segment(2));
-  EXPECT_EXIT(field_load(), ::testing::ExitedWithCode(1), "Zorv Tivorak: No segments found\n");
+  EXPECT_EXIT(field_load(), ::testing::ExitedWithCode(1),
+              "Zorv Tivorak: No segments found: data/Seg-1: No such file or directory\n");
+}
+
+// A segment that opens but cannot be read says why, instead of passing for
+// a segment with too few tiles.
+TEST_F(FieldLoadDeathTest, ASegmentThatCannotBeReadStopsTheGameWithTheReason) {
+  ASSERT_EQ(mkdir((dir.path() + "/data").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/data/Seg-1").c_str(), 0755), 0);
+  EXPECT_EXIT(field_load(), ::testing::ExitedWithCode(1),
+              "Zorv Tivorak: Can't open file data/Seg-1: Is a directory\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Sprite loading and the choice of sprite for a heading and pose.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -103,6 +104,12 @@ TEST_F(Images, EachHeadingAndPoseGetsItsOwnFile) {
   EXPECT_EQ(bitmap_color_depth(image_bullet), 8);
 }
 
+// A reason that an earlier call of the library left behind (the joystick's,
+// at start-up) must never be given as a sprite's.
+void leave_an_old_reason() {
+  ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "Unable to open /dev/js0: No such file or directory");
+}
+
 TEST_F(Images, FirstMissingFileInLoadingOrderStopsTheProgram) {
   const std::vector<std::vector<std::string>> cases = {
       {"data/Tlul.bmp"},
@@ -116,9 +123,36 @@ TEST_F(Images, FirstMissingFileInLoadingOrderStopsTheProgram) {
     std::string first = removed[0];
     for (const std::string &f : removed)
       if (marker(f) < marker(first)) first = f;
+    leave_an_old_reason();
     EXPECT_EXIT(load_images(), ::testing::ExitedWithCode(1),
-                "Zorv Tivorak: Cannot load " + first + ": ");
+                literally("Zorv Tivorak: Cannot load " + first + ": No such file or directory\n"));
     SetUp();  // put them back
+  }
+}
+
+// Each sprite that cannot be used is named with its own reason.
+TEST_F(Images, ARefusedSpriteIsNamedWithItsOwnReason) {
+  const std::string real = dir.read("data/Tlul.bmp");
+  struct Case {
+    std::string what, content, reason;
+  } cases[] = {
+      {"an empty file", "", "the file is empty"},
+      {"text", "a sprite, honest\n", "not a BMP file"},
+      {"a BMP file cut short in its header", real.substr(0, 16), "a BMP file that the game library cannot read"},
+      {"a folder", "", "Is a directory"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(unlink("data/B.bmp"), 0);
+    if (c.what == "a folder")
+      ASSERT_EQ(mkdir("data/B.bmp", 0755), 0);
+    else
+      dir.write("data/B.bmp", c.content);
+    leave_an_old_reason();
+    EXPECT_EXIT(load_images(), ::testing::ExitedWithCode(1),
+                literally("Zorv Tivorak: Cannot load data/B.bmp: " + c.reason + "\n"));
+    rmdir("data/B.bmp");
+    SetUp();  // put it back
   }
 }
 

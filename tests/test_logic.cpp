@@ -136,48 +136,92 @@ TEST_F(Logic, TitleStepReturnsZeroAndTheFirstChangeComesOnTheThirdStep) {
   for (int n = 4; n <= 120; n++) EXPECT_EQ(game_run_logic_frame(), n % 3 == 0 ? 1 : 0) << n;
 }
 
-TEST_F(Logic, EscapeDuringPlayRunsTheStepAndReportsAChange) {
+// A key that takes the game off its level ends the step there: nothing of
+// the level it left moves, counts down or sounds in that step, and the step
+// reports a change, so that the new screen is drawn at once.
+TEST_F(Logic, AKeyThatLeavesTheLevelEndsTheStepThere) {
+  struct Case {
+    const char *what;
+    void (*set_up)();
+    std::vector<int> keys;
+    bool to_title;  // left for the title screen; otherwise a level started afresh
+  } cases[] = {
+      {"Escape on a step without a phase", [] {}, {KEY_ESC}, true},
+      {"Escape on a step with the train's and the acorns' phase", [] { game_set_tics(2); },
+       {KEY_ESC}, true},
+      // The time-out would sound, stop the title music and start TIME OVER
+      // behind the title screen.
+      {"Escape on the step in which the clock runs out", [] { timetics = 1; }, {KEY_ESC}, true},
+      // The squirrel phase would start the next level and the Escape be lost.
+      {"Escape on the step in which the level is won",
+       [] {
+         for (int i = 0; i < nummonsters; i++) monsters[i].alive = -1;
+         numlivingmonsters = 0;
+         game_set_tics(5);
+       },
+       {KEY_ESC}, true},
+      {"Escape and Space: a new level", [] { game_set_tics(2); }, {KEY_ESC, KEY_SPACE}, false},
+      {"Space during TIME OVER: the level replayed",
+       [] {
+         train.timeover = 200;
+         train.crashed = 1;
+         timetics = 0;
+         game_set_tics(2);
+       },
+       {KEY_SPACE}, false},
+  };
   use_segment(diagonal_rows());
-  start_from_title();
-  // A step with no phase of its own.
-  type({KEY_ESC});
-  EXPECT_EQ(game_run_logic_frame(), 1);
-  EXPECT_EQ(titlescreen, 1);
-  EXPECT_EQ(game_tics(), 1);
-  EXPECT_EQ(timetics, LEVEL_TIME - 1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    titlescreen = 1;
+    start_from_title();
+    for (int i = 0; i < 10; i++) game_run_logic_frame();  // on its way
+    c.set_up();
+    const train_rec train_before = train;
+    const int tics_before = game_tics(), clock_before = timetics;
+    const int levels_before = count_level_records(log());
+    heard.clear();
 
-  // A step with the train phase: the train still takes its sub-step.
-  titlescreen = 0;
-  game_set_tics(2);
-  int steps = train.steps;
-  type({KEY_ESC});
-  EXPECT_EQ(game_run_logic_frame(), 1);
-  EXPECT_EQ(titlescreen, 1);
-  EXPECT_EQ(train.steps, steps + 1);
-  EXPECT_EQ(timetics, LEVEL_TIME - 2);
-
+    for (int k : c.keys) type({k});
+    EXPECT_EQ(game_run_logic_frame(), 1);
+    EXPECT_TRUE(heard.empty()) << "an effect sounded, the first of them " << heard[0].first;
+    if (c.to_title) {
+      EXPECT_EQ(titlescreen, 1);
+      EXPECT_EQ(game_tics(), tics_before);
+      EXPECT_EQ(timetics, clock_before);
+      EXPECT_EQ(memcmp(&train, &train_before, sizeof train), 0) << "the train moved";
+      EXPECT_EQ(count_level_records(log()), levels_before) << "a level was started";
+    } else {
+      EXPECT_EQ(titlescreen, 0);
+      EXPECT_EQ(game_tics(), 0);
+      EXPECT_EQ(timetics, LEVEL_TIME) << "the new level's clock counts from the next step";
+      EXPECT_EQ(train.steps, 0) << "the train moved";
+      EXPECT_EQ(train.timeover, 0);
+      // The level after this step runs as any level does.
+      EXPECT_EQ(game_run_logic_frame(), 0);
+      EXPECT_EQ(timetics, LEVEL_TIME - 1);
+      EXPECT_EQ(game_tics(), 1);
+    }
+  }
   // Back on the title screen nothing runs.
+  type({KEY_ESC});
+  game_run_logic_frame();
+  ASSERT_EQ(titlescreen, 1);
+  const int tics = game_tics(), clock = timetics;
   EXPECT_EQ(game_run_logic_frame(), 0);
-  EXPECT_EQ(timetics, LEVEL_TIME - 2);
-  EXPECT_EQ(game_tics(), 3);
+  EXPECT_EQ(timetics, clock);
+  EXPECT_EQ(game_tics(), tics);
 }
 
-TEST_F(Logic, ClockStartsCountingInTheSameStepUnlessStartedFromTheTitle) {
+// A level started from the title screen, or replayed by Space during TIME
+// OVER, counts its first step in the step after; one that the squirrel phase
+// started counts in the step that started it.
+TEST_F(Logic, ClockStartsCountingInTheSameStepOnlyWhenTheSquirrelsStartedTheLevel) {
   use_segment(diagonal_rows());
   start_from_title();
   EXPECT_EQ(timetics, LEVEL_TIME);
   game_run_logic_frame();
   EXPECT_EQ(timetics, LEVEL_TIME - 1);
-
-  // SPACE during TIME OVER: replayed and counted in the same step.
-  train.timeover = 200;
-  train.crashed = 1;
-  timetics = 0;
-  type({KEY_SPACE});
-  game_run_logic_frame();
-  EXPECT_EQ(train.timeover, 0);
-  EXPECT_EQ(timetics, LEVEL_TIME - 1);
-  EXPECT_EQ(paused, 0);
 
   // The squirrel phase ends the level: the new one counts in that step too.
   for (int i = 0; i < nummonsters; i++) monsters[i].alive = -1;

@@ -161,14 +161,20 @@ const char *const MODULE_FILES[NUM_MODS] = {"data/Music-1.it", "data/Music-2.it"
 
 // The title piece is short (it ends inside its second buffer); the in-game
 // pieces last ten buffers and differ in pitch from each other and from it.
-void write_data(TempDir &dir, const std::set<std::string> &left_out = {}) {
+// Effects that only have to load, not to be heard playing, can be short: the
+// long ones are 2.6 MB, which a start-up test would write and load again
+// in every case.
+enum class effects { LONG, SHORT };
+void write_data(TempDir &dir, const std::set<std::string> &left_out = {},
+                effects length = effects::LONG) {
   auto write = [&](const std::string &name, const std::string &content) {
     if (!left_out.count(name)) dir.write(name, content);
   };
   write("data/Music-0.it", tiny_module(8, 48));
   write("data/Music-1.it", tiny_module(64, 60));
   write("data/Music-2.it", tiny_module(64, 67));
-  for (int i = 0; i < NUM_SAMPLES; i++) write(samplefilenames[i], wav(effect_frames(i)));
+  for (int i = 0; i < NUM_SAMPLES; i++)
+    write(samplefilenames[i], wav(length == effects::LONG ? effect_frames(i) : 100));
 }
 
 // A death test's child ends by exit(), which leaves its temporary
@@ -469,32 +475,53 @@ TEST_F(SoundStartUp, NoDeviceMeansSilenceAndNoFiles) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// With a device, a missing or bad data file stops the game at start-up; the
-// modules are loaded before the effects.
+// With a device, a missing or bad data file stops the game at start-up,
+// naming the file and its own reason; the modules are loaded before the
+// effects.
 TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
+  const std::string module = tiny_module(8, 48);
   struct Case {
     std::set<std::string> left_out;
-    const char *music_1;  // content for data/Music-1.it, or null for a good module
+    std::map<std::string, std::string> replaced;  // file, content; a content of "/" makes a folder
     std::string message;
   } cases[] = {
-      {{"data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
+      {{"data/Stick.wav"}, {}, "Can't load sample data/Stick.wav: No such file or directory"},
       // The wreck's effect comes after the seven, with the same message.
-      {{"data/Swreck.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Swreck\\.wav: "},
-      {{"data/Swreck.wav", "data/Stick.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Stick\\.wav: "},
-      {{"data/Sshoot.wav"}, nullptr, "Zorv Tivorak: Can't load sample data/Sshoot\\.wav: "},
-      {{"data/Stick.wav", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-0\\.it: cannot open"},
-      {{"data/Music-2.it", "data/Music-0.it"}, nullptr, "Zorv Tivorak: File data/Music-2\\.it: cannot open"},
-      {{"data/Stick.wav"}, "not a module at all\n", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
-      {{}, "", "Zorv Tivorak: Cannot load music file data/Music-1\\.it"},
+      {{"data/Swreck.wav"}, {}, "Can't load sample data/Swreck.wav: No such file or directory"},
+      {{"data/Swreck.wav", "data/Stick.wav"}, {}, "Can't load sample data/Stick.wav: No such file or directory"},
+      {{"data/Sshoot.wav"}, {}, "Can't load sample data/Sshoot.wav: No such file or directory"},
+      {{}, {{"data/Sshoot.wav", "RIFF, but no sound in it\n"}}, "Can't load sample data/Sshoot.wav: not a WAV file"},
+      {{}, {{"data/Skill.wav", wav(100).substr(0, 30)}},
+       "Can't load sample data/Skill.wav: a WAV file that the game library cannot read"},
+      {{"data/Stick.wav", "data/Music-0.it"}, {}, "File data/Music-0.it: cannot open: No such file or directory"},
+      {{"data/Music-2.it", "data/Music-0.it"}, {}, "File data/Music-2.it: cannot open: No such file or directory"},
+      {{"data/Stick.wav"}, {{"data/Music-1.it", "not a module at all\n"}},
+       "Cannot load music file data/Music-1.it: not an Impulse Tracker module"},
+      {{}, {{"data/Music-1.it", ""}}, "Cannot load music file data/Music-1.it: the file is empty"},
+      {{}, {{"data/Music-1.it", module.substr(0, 40)}},
+       "Cannot load music file data/Music-1.it: an Impulse Tracker module that the module player cannot read"},
+      {{}, {{"data/Music-0.it", "/"}}, "Cannot load music file data/Music-0.it: Is a directory"},
   };
+  // Each case makes its data in its own child: the child of a thread-safe
+  // death test runs the test again from its start, and would make the data
+  // of every case before its own too.
   for (const Case &c : cases) {
-    TempDir home, dir;
-    write_data(dir, c.left_out);
-    if (c.music_1) dir.write("data/Music-1.it", c.music_1);
+    SCOPED_TRACE(c.message);
     EXPECT_EXIT(
         {
+          TempDir home;
+          TempDir dir;
           remove_at_exit(home);
           remove_at_exit(dir);
+          std::set<std::string> left_out = c.left_out;
+          for (const auto &r : c.replaced) left_out.insert(r.first);
+          write_data(dir, left_out, effects::SHORT);
+          for (const auto &r : c.replaced) {
+            if (r.second == "/")
+              std::filesystem::create_directories(dir.path() + "/" + r.first);
+            else
+              dir.write(r.first, r.second);
+          }
           install_allegro(SYSTEM_NONE, &errno, atexit);
           lend_unix_sound_support();
           use_discarding_device(home);
@@ -503,7 +530,7 @@ TEST_F(SoundStartUp, MissingDataStopsTheGameWithSound) {
           fprintf(stderr, "started with sound: %d\n", soundinited);
           exit(0);
         },
-        ::testing::ExitedWithCode(1), c.message);
+        ::testing::ExitedWithCode(1), literally("Zorv Tivorak: " + c.message + "\n"));
   }
 }
 
@@ -639,6 +666,22 @@ TEST_F(Sound, APieceStartedDuringTimeOverIsHeard) {
     EXPECT_EQ(difference(next_buffers(2), module_start(file(c.module), 2)), "")
         << c.what << ": not " << file(c.module) << " from its start";
   }
+}
+
+// Escape on the very step in which the clock runs out: the title screen
+// comes with its music, and no TIME OVER starts behind it to stop that.
+TEST_F(Sound, EscapeAsTheClockRunsOutLeavesTheTitleMusicPlaying) {
+  press(KEY_SPACE);
+  ASSERT_EQ(playing, 0);
+  next_buffer();
+  timetics = 1;
+  press(KEY_ESC);
+  EXPECT_EQ(titlescreen, 1);
+  EXPECT_EQ(train.timeover, 0);
+  EXPECT_EQ(playing, 2);
+  EXPECT_EQ(soundstopped, 0) << "the title music was stopped";
+  EXPECT_EQ(difference(next_buffers(2), module_start(file(2), 2)), "")
+      << "not the title music from its start";
 }
 
 // A pause freezes the music where it is; its end goes on from there, also

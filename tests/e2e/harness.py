@@ -1221,10 +1221,23 @@ class Game:
                 return args[-1].decode("utf-8", "replace")
         return None
 
+    def message_box_window(self, timeout=WAIT):
+        """The id of the message box's window (xmessage's, whatever its title)."""
+        def search():
+            r = self._run("xdotool", "search", "--classname", "^xmessage$")
+            ids = r.stdout.split()
+            return int(ids[0]) if ids else None
+        return wait_until(search, timeout, "the message box's window")
+
+    def message_box_title(self, timeout=WAIT):
+        """The title of the message box's window."""
+        window = self.message_box_window(timeout)
+        return self._run("xdotool", "getwindowname", str(window)).stdout.rstrip("\n")
+
     def dismiss_message_box(self, timeout=WAIT):
         """Waits for the message box, presses Return in it and returns its text."""
         text = wait_until(self.message_box_text, timeout, "a message box")
-        window = self.find_window("xmessage", timeout)
+        window = self.message_box_window(timeout)
         self._run("xdotool", "windowfocus", "--sync", str(window))
         self.key("Return")
         return text

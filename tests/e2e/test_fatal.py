@@ -97,11 +97,6 @@ def exactly(text):
     return re.compile(re.escape(text) + r"\Z")
 
 
-def then_library_text(text):
-    """The message, then whatever the game library said about the fault."""
-    return re.compile(re.escape(text) + r".*\Z")
-
-
 def log_is_header_only(test, log, message):
     test.assertEqual(log, logcheck.HEADER + "\n")
 
@@ -129,21 +124,27 @@ def log_holds_one_level(test, log, message):
 
 # name, data/ broken by, sound captured, met at ("start" or "space"),
 # expected message, check of log.txt afterwards.
+# Each names the file and its own reason, never a text that an earlier call
+# left in the game library (the joystick's, when there is no pad).
 FATAL = [
     ("missing sprites", remove("Tlul.bmp", "Ens.bmp", "B.bmp"), False, "start",
-     then_library_text("Cannot load data/Tlul.bmp: "), None),
+     exactly("Cannot load data/Tlul.bmp: No such file or directory"), None),
     ("missing sprite late in the order", remove("B.bmp", "Tr_r.bmp"), False, "start",
-     then_library_text("Cannot load data/Tr_r.bmp: "), None),
+     exactly("Cannot load data/Tr_r.bmp: No such file or directory"), None),
+    ("missing acorn, the last sprite", remove("B.bmp"), False, "start",
+     exactly("Cannot load data/B.bmp: No such file or directory"), None),
     ("missing effect", remove("Stick.wav"), True, "start",
-     then_library_text("Can't load sample data/Stick.wav: "), None),
+     exactly("Can't load sample data/Stick.wav: No such file or directory"), None),
+    ("text for the first effect", replace("Sshoot.wav", b"This is not a sound.\n"), True, "start",
+     exactly("Can't load sample data/Sshoot.wav: not a WAV file"), None),
     ("missing module", remove("Music-1.it"), True, "start",
-     exactly("File data/Music-1.it: cannot open"), None),
+     exactly("File data/Music-1.it: cannot open: No such file or directory"), None),
     ("corrupt module", replace("Music-2.it", b"This is not a module.\n" * 50), True, "start",
-     exactly("Cannot load music file data/Music-2.it"), None),
+     exactly("Cannot load music file data/Music-2.it: not an Impulse Tracker module"), None),
     ("empty module", replace("Music-2.it", b""), True, "start",
-     exactly("Cannot load music file data/Music-2.it"), None),
+     exactly("Cannot load music file data/Music-2.it: the file is empty"), None),
     ("no segments", only_segments(), False, "space",
-     exactly("No segments found"), log_is_header_only),
+     exactly("No segments found: data/Seg-1: No such file or directory"), log_is_header_only),
     ("segments too small", lambda d: only_segments(
         *[one_tile_short(shipped_segment(n)) for n in (1, 2, 3)])(d), False, "space",
      re.compile(r"Level segment too small in data/Seg-[123]\Z"), log_ends_at_the_short_segment),
@@ -199,9 +200,11 @@ class FatalPathsTest(unittest.TestCase):
                 if trigger == "space":
                     self.press_space_until(game, game.message_box_text, "a message box")
                 box = wait_until(game.message_box_text, harness.WAIT, "a message box")
-                # The box waits for the player, over no picture of ours.
+                # The box waits for the player, over no picture of ours, and
+                # says whose message it is.
                 self.assertTrue(game.running())
                 self.assertEqual(game.picture_windows(), [])
+                self.assertEqual(game.message_box_title(), TITLE)
                 self.assertEqual(game.dismiss_message_box(), box)
                 self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 1, game.stderr_text())
 

@@ -31,7 +31,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import logcheck  # noqa: E402
-from harness import COMMAND_TIMEOUT, WAIT, Game, wait_until  # noqa: E402
+from harness import COMMAND_TIMEOUT, TITLE, WAIT, Game, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("ZORV_SOURCE_DIR") or os.getcwd()
 BUILD = os.environ.get("ZORV_BUILD_DIR") or os.path.join(SOURCE, "build")
@@ -437,6 +437,7 @@ class LauncherTest(unittest.TestCase):
                     env={"XDG_DATA_HOME": xdg})
         self.addCleanup(game.stop)
         game.start()
+        self.assertEqual(game.message_box_title(), TITLE)
         text = game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(EXIT_TIMEOUT), 1)
         # The reason on stderr, in lines that fit the screen (a long path may

@@ -9,7 +9,6 @@ are found in the capture the way the sound test finds them."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Game, wait_until  # noqa: E402
@@ -18,14 +17,18 @@ from test_sound import (BUFFER, FIRST_LEVEL_MUSIC, TITLE_MUSIC, find_piece, musi
                         start_level)
 
 LEVEL_SECONDS = 60
-# The time-out effect sounds at the start of TIME OVER; the title piece is
-# looked for after it has died away, well within the ten-second pause.
-AFTER_TIME_OUT = 4
+# The time-out effect (1.1 s) sounds at the start of TIME OVER; the silence
+# is looked for after it has died away, well within the ten-second pause,
+# which a busy machine's late sound must reach too.
+AFTER_TIME_OUT = 2
 # Silence: far below anything heard (-60 dB of full scale); the mixer of
 # stopped voices writes exact zeros.
 SILENT_RMS = 0.001 * 32768
 # A second of sound, as stereo samples.
 SECOND = 2 * 44100
+# A machine so busy that TIME OVER's sound arrives only after the pause has
+# ended gets the next level's TIME OVER, this many in all.
+TIME_OVERS = 3
 
 
 def rms(samples):
@@ -47,19 +50,29 @@ def heard_from_its_start(game, path, before, what):
     print("%s: %s from capture sample %d" % (what, os.path.basename(path), placed.at))
 
 
+def sound_of_time_over(game):
+    """A second of what the game played during TIME OVER, once the time-out
+    effect has died away.  It is counted in the sound from where TIME OVER
+    was seen, not in seconds on the clock: on a busy machine the sound comes
+    late.  When it comes only after the pause has ended (the level replayed),
+    the next level is sat out for its TIME OVER."""
+    for _ in range(TIME_OVERS):
+        wait_until(lambda: screen_state(game.frame()) == TIME_OVER, LEVEL_SECONDS + 60,
+                   "TIME OVER", 0.5)
+        start = len(game.captured_sound()) + AFTER_TIME_OUT * SECOND
+        capture = wait_until(lambda: (lambda c: c if len(c) >= start + SECOND else None)(
+            game.captured_sound()), 60, "the sound of TIME OVER")
+        if screen_state(game.frame()) == TIME_OVER:
+            return capture[start:start + SECOND]
+        print("TIME OVER ended before its sound came; the next level's")
+    raise AssertionError("the sound of TIME OVER never came within its pause")
+
+
 def main():
     with Game(capture_sound=True) as game:
         game.wait_for_picture()
         start_level(game, game.steady_frame())
-        wait_until(lambda: screen_state(game.frame()) == TIME_OVER, LEVEL_SECONDS + 60,
-                   "TIME OVER", 0.5)
-        time.sleep(AFTER_TIME_OUT)
-        assert screen_state(game.frame()) == TIME_OVER, "TIME OVER ended too soon"
-        still = len(game.captured_sound())
-        wait_until(lambda: os.path.getsize(game.sound_file) >= 2 * (still + SECOND), 20,
-                   "a second of sound during TIME OVER")
-        stopped = game.captured_sound()[still:still + SECOND]
-        assert screen_state(game.frame()) == TIME_OVER, "TIME OVER ended while listening"
+        stopped = sound_of_time_over(game)
         print("TIME OVER: capture RMS %.3f of full scale" % (rms(stopped) / 32768))
         assert rms(stopped) < SILENT_RMS, "music or effects during TIME OVER"
 

@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (COMMAND_TIMEOUT, FRAME_H, FRAME_W, LIGHT_YELLOW, SCREEN_H,  # noqa: E402
-                     SCREEN_W, TITLE, Game, parse_ppm, wait_until)
+                     SCREEN_W, TITLE, WAIT, Game, parse_ppm, wait_until)
 
 BROWN = (170, 85, 0)  # status background of the first level's theme
 BLUE = (0, 0, 170)    # track view background of that theme
@@ -31,14 +31,14 @@ def xdotool(game, *args):
     return r.stdout
 
 
-def alt_enter(game):
-    """Enter with Alt held until the game has surely looked at it: the game
-    tests Alt when it handles the key press, not when it was typed."""
+def alt_enter_until(game, done, what):
+    """Enter with Alt held until done() is true: the game tests Alt when it
+    handles the key press, not when it was typed, and a busy game handles it
+    late."""
     xdotool(game, "keydown", "alt")
     try:
-        time.sleep(0.1)
         xdotool(game, "key", "Return")
-        time.sleep(0.4)
+        wait_until(done, WAIT, what)
     finally:
         xdotool(game, "keyup", "alt")
 
@@ -78,7 +78,7 @@ def is_game_screen(frame):
     return frame.pixel(2, 2) == BROWN and frame.crop(*VIEW).count(BLUE) > VIEW[2] * VIEW[3] // 3
 
 
-def stable_frame(game, origin, settle=0.5, timeout=10):
+def stable_frame(game, origin, settle=0.5, timeout=WAIT):
     """A frame that stays the same for a while."""
     def same_twice():
         a = game.frame(origin)
@@ -88,7 +88,7 @@ def stable_frame(game, origin, settle=0.5, timeout=10):
     return wait_until(same_twice, timeout, "a still picture")
 
 
-def wait_for_motion(game, origin, timeout=10):
+def wait_for_motion(game, origin, timeout=WAIT):
     """Returns once the picture changes by itself: the game is running."""
     first = game.frame(origin)
     wait_until(lambda: game.frame(origin).rgb != first.rgb, timeout, "the game to move",
@@ -100,8 +100,7 @@ def switch_display(game, want):
     keyboard.  Returns the picture's new place on the root."""
     before = display_kind(game)
     assert before != want, before
-    alt_enter(game)
-    wait_until(lambda: display_kind(game) == want, 10, "a switch to " + want)
+    alt_enter_until(game, lambda: display_kind(game) == want, "a switch to " + want)
     origin = game.wait_for_picture()
     if want == "window":
         focus_game(game)
@@ -116,7 +115,7 @@ def resume_if_switched_out(game, origin):
     if has_banner(game.frame(origin)):
         print("paused by the switch; resuming")
         game.key("Escape")
-        wait_until(lambda: not has_banner(game.frame(origin)), 5, "the pause to end")
+        wait_until(lambda: not has_banner(game.frame(origin)), WAIT, "the pause to end")
 
 
 def title_reference():
@@ -138,12 +137,14 @@ def title_reference():
 
 def start_level(game, origin, title):
     """SPACE on the title screen.  The first press may come before the game
-    reads its keyboard, so it is repeated while the title screen stays."""
-    for _ in range(5):
+    reads its keyboard, so it is repeated while the title screen stays; each
+    is given long enough that a busy game is not sent a second Space, which
+    would pause the level."""
+    for _ in range(3):
         game.key("space")
         try:
             return wait_until(lambda: (lambda f: f if is_game_screen(f) else None)(
-                game.frame(origin)), 5, "the game screen", interval=0.2)
+                game.frame(origin)), WAIT, "the game screen", interval=0.2)
         except TimeoutError:
             assert game.frame(origin).rgb == title.rgb, "neither title nor game screen"
     raise AssertionError("SPACE did not start a level")
@@ -157,7 +158,7 @@ def main():
         # Wait for the first frame.  On this X server it sometimes lands off
         # its place in full screen until the next redraw, which the switch
         # below makes; so the title screen is checked in the window.
-        wait_until(lambda: len(game.screenshot().colors()) > 1, 10, "a first picture")
+        wait_until(lambda: len(game.screenshot().colors()) > 1, WAIT, "a first picture")
         time.sleep(0.5)
 
         # Title screen: Alt+Enter gives a window showing the title screen.
@@ -181,30 +182,30 @@ def main():
         # SPACE pauses: the banner is drawn and nothing moves.
         game.key("space")
         paused = wait_until(lambda: (lambda f: f if has_banner(f) else None)(game.frame(origin)),
-                            5, "the pause banner", interval=0.1)
+                            WAIT, "the pause banner", interval=0.1)
         paused = stable_frame(game, origin)
         assert has_banner(paused) and is_game_screen(paused)
 
         # Alt+Enter while paused: the same paused frame, banner and all, in
         # a window, and the game stays paused.
         origin = switch_display(game, "window")
-        assert game.frame(origin).rgb == paused.rgb
+        wait_until(lambda: game.frame(origin).rgb == paused.rgb, WAIT, "the paused frame again")
         time.sleep(1.5)
         assert game.frame(origin).rgb == paused.rgb, "the game did not stay paused"
 
         # Escape resumes the game; it does not leave it.
         game.key("Escape")
-        wait_until(lambda: not has_banner(game.frame(origin)), 5, "the banner to go")
+        wait_until(lambda: not has_banner(game.frame(origin)), WAIT, "the banner to go")
         wait_for_motion(game, origin)
         assert is_game_screen(game.frame(origin))
         assert yellow_in_view(game.frame(origin)) == 0
 
         # Escape in the game: the title screen; Escape there: the end.
         game.key("Escape")
-        wait_until(lambda: game.frame(origin).rgb == title.rgb, 5, "the title screen")
+        wait_until(lambda: game.frame(origin).rgb == title.rgb, WAIT, "the title screen")
         assert game.running()
         game.key("Escape")
-        assert game.wait_for_exit(10) == 0
+        assert game.wait_for_exit(WAIT) == 0
         assert game.fatal_lines() == [], game.stderr_text()
         assert (game.log_text() or "").count("Making a new level") == 1
     print("ok")

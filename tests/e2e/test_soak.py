@@ -54,6 +54,11 @@ EXIT_TIMEOUT = 60        # the sanitized binary takes its time to exit
 # not been handed out again.
 ASAN_OPTIONS = "detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
 SCREEN_CHANGE = 15       # seconds a key press is given to show on the screen
+# What every run of 45 s or more must have done.  A busy machine gives the
+# monkey fewer looks a minute; past its time it goes on, for this long at
+# most, doing what it has not done yet.
+REQUIRED = ("levels abandoned", "pauses", "resumes", "turns")
+OVERTIME = 120
 
 # What the screens look like, in the library's default palette.
 LIGHT_GREEN = (85, 255, 85)
@@ -378,7 +383,10 @@ class Monkey:
             self.choose_plan(now)
         if self.plan is None:
             self.choose_plan(now)
-        if now >= self.plan_ends or now >= self.until:
+        if now >= self.until:
+            self.catch_up()
+            return
+        if now >= self.plan_ends:
             self.abandon()
             return
         r = self.rng.random()
@@ -398,6 +406,21 @@ class Monkey:
         elif self.plan == "abandon":
             self.press(self.rng.choice(ALL_FIRE_KEYS), "shots")
 
+    def missing(self):
+        return [what for what in REQUIRED if not self.stats[what]] if DURATION >= 45 else []
+
+    def catch_up(self):
+        """Past its time: the first thing the run must show and has not, or
+        the end of the level."""
+        missing = self.missing()
+        if not missing or missing[0] == "levels abandoned":
+            self.abandon()
+        elif missing[0] == "turns":
+            self.press(self.rng.choice(TURN_KEYS), "turns")
+        else:  # a pause, which the paused game's turn ends with a resume
+            self.press("space", "pauses")
+            self.wait_for((PAUSED,), "the pause")
+
     def abandon(self):
         self.press("Escape", "Escape to the title screen")
         # A second Escape on the title screen would end the game: make sure
@@ -407,7 +430,10 @@ class Monkey:
             self.plan = None
 
     def play(self):
-        while time.monotonic() < self.until:
+        while True:
+            now = time.monotonic()
+            if now >= self.until and (not self.missing() or now >= self.until + OVERTIME):
+                break
             self.step()
             self.watch.look()
         self.stats["squirrels shot"] += SQUIRRELS - self.fewest_squirrels
@@ -496,7 +522,7 @@ def main():
             levels, s["levels started"], s["levels won"])
     assert watch.silent_looks <= 1 and watch.sound_bytes > 0, "the sound stopped flowing"
     if DURATION >= 45:
-        for what in ("levels abandoned", "pauses", "resumes", "turns"):
+        for what in REQUIRED:
             assert s[what] > 0, "the monkey never got to " + what
     if DURATION >= 300:
         assert s["TIME OVER"] > 0, "no level ran out of time"

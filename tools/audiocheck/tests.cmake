@@ -16,6 +16,10 @@ add_test(NAME audiocheck_refuses_short_level_music
           $<TARGET_FILE:audiocheck> ${CMAKE_SOURCE_DIR}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
-set_tests_properties(audiocheck_data audiocheck_refuses_short_level_music PROPERTIES TIMEOUT 600)
-set_tests_properties(audiocheck_measures audiocheck_data audiocheck_refuses_short_level_music
-  PROPERTIES LABELS audiocheck)
+# Whole pieces rendered by the sanitized build: over ten minutes on a busy
+# machine (two busy processes beside six builds).
+set_tests_properties(audiocheck_data audiocheck_refuses_short_level_music PROPERTIES TIMEOUT 1800)
+# Rendering every piece whole takes minutes: the slow tier.
+set_tests_properties(audiocheck_measures PROPERTIES LABELS "audiocheck;tools")
+set_tests_properties(audiocheck_data audiocheck_refuses_short_level_music
+  PROPERTIES LABELS "audiocheck;slow")

@@ -8,6 +8,5 @@ target_compile_definitions(icongen_test PRIVATE
   ZORV_ICON_SPRITE="${ZORV_ICON_SPRITE}"
   ZORV_ICONGEN="$<TARGET_FILE:icongen>")
 add_dependencies(icongen_test icons)
-gtest_discover_tests(icongen_test
-  DISCOVERY_MODE PRE_TEST
-  PROPERTIES LABELS tools ENVIRONMENT "${ZORV_TEST_ENV}")
+add_test(NAME icongen_test COMMAND icongen_test --gtest_brief=1)
+set_tests_properties(icongen_test PROPERTIES LABELS "icongen;unit" ENVIRONMENT "${ZORV_TEST_ENV}")

@@ -7,6 +7,7 @@ add_test(NAME itcompose_reproduces_data
     -DREF=${CMAKE_SOURCE_DIR}/data
     "-DFILES=Music-0.it;Music-1.it;Music-2.it"
     -P ${CMAKE_SOURCE_DIR}/tools/sfxgen/regenerate.cmake)
+set_tests_properties(itcompose_reproduces_data PROPERTIES LABELS "itcompose;tools")
 
 # Every piece loads and plays to its end in the game's player and in two
 # others, lasts at least a minute before it repeats, loops, and is neither
@@ -17,5 +18,5 @@ if(TARGET itcheck)
       ${CMAKE_SOURCE_DIR}/data/Music-0.it
       ${CMAKE_SOURCE_DIR}/data/Music-1.it
       ${CMAKE_SOURCE_DIR}/data/Music-2.it)
-  set_tests_properties(itcheck_music PROPERTIES TIMEOUT 300)
+  set_tests_properties(itcheck_music PROPERTIES TIMEOUT 300 LABELS "itcompose;slow")
 endif()

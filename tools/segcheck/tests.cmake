@@ -86,4 +86,6 @@ add_test(NAME segcheck_pictures
 set_tests_properties(segcheck_shipped_segments segcheck_figures segcheck_crosscheck segcheck_refuses_nothing
   segcheck_pictures ${segcheck_cases} PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  LABELS segcheck)
+  LABELS "segcheck;tools")
+# The figures over every level the segments make: the slow tier.
+set_tests_properties(segcheck_figures segcheck_crosscheck PROPERTIES LABELS "segcheck;slow")

@@ -7,3 +7,4 @@ add_test(NAME sfxgen_reproduces_data
     -DREF=${CMAKE_SOURCE_DIR}/data
     "-DFILES=Sshoot.wav;Skill.wav;Sdis.wav;Stele.wav;Stime.wav;Srefl.wav;Stick.wav;Swreck.wav"
     -P ${CMAKE_SOURCE_DIR}/tools/sfxgen/regenerate.cmake)
+set_tests_properties(sfxgen_reproduces_data PROPERTIES LABELS "sfxgen;tools")

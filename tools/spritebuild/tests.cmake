@@ -36,5 +36,7 @@ add_test(NAME sprite_sheet_current
     -DSOURCE=${CMAKE_SOURCE_DIR}
     -DOUT=${CMAKE_BINARY_DIR}/sprites.png
     -P ${CMAKE_SOURCE_DIR}/tools/spritebuild/sheet.cmake)
+set_tests_properties(spritebuild_reproduces_data spritebuild_rejects_bad_art sprite_figures
+  sprite_figures_catch_misses sprite_sheet_current PROPERTIES LABELS "spritebuild;tools")
 # The measures themselves are tested in tests/test_sprites.cpp.
 target_link_libraries(test_sprites PRIVATE sprite_figures)
