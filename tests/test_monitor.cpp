@@ -210,10 +210,6 @@ TEST(MonitorChoose, MonitorModeAndPictureForEachLayout) {
   }
 }
 
-std::ostream &operator<<(std::ostream &o, const monitor_placement &p) {
-  return o << p.window << (p.framed ? " framed" : " unframed");
-}
-
 // Where a window goes: where the player had it, moved the least to lie on its
 // monitor with the window manager's frame; centred where the player had it
 // nowhere; without the frame where only the window fits.
